@@ -1,0 +1,40 @@
+# Every set-up step lives here, so that a fresh Debian 12 machine needs only `make run` or
+# `make test`.
+BUILD_DIR ?= build
+JOBS ?= 2
+CLANG_FORMAT ?= clang-format-19
+CLANG_TIDY ?= run-clang-tidy-19
+SOURCES = $(shell git ls-files --cached --others --exclude-standard '*.cpp' '*.hpp')
+
+.PHONY: all deps configure build test run lint format format-check clean
+
+all: build
+
+deps:
+	bash scripts/install-deps.sh
+
+configure: deps
+	cmake -S . -B $(BUILD_DIR) -DQUILLNEST_STRICT=ON -DQUILLNEST_TESTS=ON
+
+build: configure
+	cmake --build $(BUILD_DIR) -j$(JOBS)
+
+test: build format-check lint
+	ctest --test-dir $(BUILD_DIR) --output-on-failure -j$(JOBS)
+
+run: build
+	$(BUILD_DIR)/quillnest-cli
+
+# The program's sources (the tests lean on GoogleTest's macros, which these checks dislike).
+lint: configure
+	$(CLANG_TIDY) -quiet -j$(JOBS) -p $(BUILD_DIR) '^$(CURDIR)/src/' > $(BUILD_DIR)/clang-tidy.log 2>&1 \
+	  || { grep -E -A3 'error:|warning:' $(BUILD_DIR)/clang-tidy.log; exit 1; }
+
+format:
+	$(CLANG_FORMAT) -i $(SOURCES)
+
+format-check: deps
+	$(CLANG_FORMAT) --dry-run --Werror $(SOURCES)
+
+clean:
+	rm -rf $(BUILD_DIR)

@@ -1,0 +1,106 @@
+#include "cli/json_lines.hpp"
+#include "identity.hpp"
+#include "lib/startup.hpp"
+
+#include <unistd.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <iostream>
+#include <optional>
+#include <span>
+#include <string_view>
+
+namespace {
+
+constexpr std::string_view usage = R"(用法: quillnest-cli [--data-dir 目录]
+
+Inkmoss 日记的命令行入口: 从标准输入逐行读取 JSON 命令, 每行输出一行 JSON 回答。
+  输入:  {"cmd": "<命令>", "args": {...}}      (args 可省略)
+  输出:  {"ok": <结果>}  或  {"err": "<错误信息>"}
+
+每个新进程都从锁定状态开始, 与桌面应用相同。
+
+选项:
+  --data-dir 目录   使用此目录中的 quillnest.db, 代替默认的应用数据目录
+                    ($XDG_DATA_HOME/cn.tessaloft.quillnest 或
+                     ~/.local/share/cn.tessaloft.quillnest)
+  --help            显示此帮助并退出
+  --version         显示版本并退出
+
+命令: check_has_master_password, setup_master_password {password},
+      unlock {password}, lock, is_unlocked, create_entry {req}, get_entries,
+      update_entry {req}, delete_entry {id}, search_entries {keyword},
+      get_dashboard, get_settings, save_settings {settings}, export_data,
+      wipe_all_data
+
+示例:
+  echo '{"cmd":"check_has_master_password"}' | quillnest-cli
+)";
+
+struct Options {
+    std::optional<std::filesystem::path> data_dir;
+};
+
+enum class Exit { Continue, Success, Usage };
+
+Exit parse_options(std::span<char*> arguments, Options& options) {
+    for (std::size_t i = 1; i < arguments.size(); ++i) {
+        const std::string_view argument = arguments[i];
+        if (argument == "--help" || argument == "-h") {
+            std::cout << usage;
+            return Exit::Success;
+        }
+        if (argument == "--version") {
+            std::cout << "quillnest-cli " << quillnest::identity::version << " ("
+                      << quillnest::identity::product_name << ")\n";
+            return Exit::Success;
+        }
+        if (argument == "--data-dir") {
+            if (i + 1 == arguments.size()) {
+                std::cerr << "quillnest-cli: --data-dir 需要一个目录\n";
+                return Exit::Usage;
+            }
+            options.data_dir = arguments[++i];
+        } else if (argument.starts_with("--data-dir=")) {
+            options.data_dir = argument.substr(std::string_view("--data-dir=").size());
+        } else {
+            std::cerr << "quillnest-cli: 无法识别的参数: " << argument << "\n"
+                      << "用 --help 查看用法。\n";
+            return Exit::Usage;
+        }
+        if (options.data_dir->empty()) {
+            std::cerr << "quillnest-cli: --data-dir 需要一个非空的目录\n";
+            return Exit::Usage;
+        }
+    }
+    return Exit::Continue;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    Options options;
+    switch (parse_options(std::span(argv, static_cast<std::size_t>(argc)), options)) {
+        case Exit::Success:
+            return 0;
+        case Exit::Usage:
+            return 2;
+        case Exit::Continue:
+            break;
+    }
+
+    auto state = quillnest::open_app_state(options.data_dir, quillnest::current_home_sources());
+    if (!state) {
+        std::cerr << state.error() << '\n';
+        return 1;
+    }
+    if (isatty(STDIN_FILENO) != 0) {
+        std::cerr << "Inkmoss " << quillnest::identity::version
+                  << " 命令行: 每行输入一条 JSON 命令, 例如 {\"cmd\":\"is_unlocked\"}; "
+                     "Ctrl+D 结束。\n";
+    }
+    std::ios::sync_with_stdio(false);
+    quillnest::cli::serve(**state, std::cin, std::cout);
+    return 0;
+}

@@ -1,0 +1,13 @@
+#pragma once
+
+#include "commands/app_state.hpp"
+#include "commands/secret_bytes.hpp"
+#include "errors/result.hpp"
+
+namespace quillnest {
+
+// A copy of the data key while unlocked, else AppLocked. Gated commands call this before they
+// take the connection lock.
+Result<DataKey> require_unlocked(const AppState& state);
+
+}  // namespace quillnest

@@ -1,0 +1,118 @@
+#include "db/database.hpp"
+
+#include "errors/fatal.hpp"
+
+#include <exception>
+#include <utility>
+
+namespace quillnest {
+
+namespace {
+
+constexpr const char* connection_pragmas = "PRAGMA journal_mode=WAL; PRAGMA foreign_keys=ON;";
+
+// One statement a line, each written as it will stand in sqlite_master.
+constexpr const char* schema =
+    "CREATE TABLE IF NOT EXISTS master_key (id INTEGER PRIMARY KEY CHECK (id = 1), salt TEXT NOT "
+    "NULL, verifier TEXT NOT NULL, encrypted_data_key TEXT NOT NULL);\n"
+    "CREATE TABLE IF NOT EXISTS diary_entries (id TEXT PRIMARY KEY, title TEXT NOT NULL, content "
+    "TEXT DEFAULT '', mood TEXT DEFAULT '😊', weather TEXT DEFAULT '☀️', tags TEXT DEFAULT '', "
+    "date TEXT NOT NULL, created_at TEXT NOT NULL, updated_at TEXT NOT NULL);\n"
+    "CREATE TABLE IF NOT EXISTS settings (id INTEGER PRIMARY KEY CHECK (id = 1), "
+    "auto_lock_minutes INTEGER DEFAULT 5, default_mood TEXT DEFAULT '😊');\n"
+    "CREATE INDEX IF NOT EXISTS idx_diary_date ON diary_entries(date);\n";
+
+Result<void> execute(sqlite3* connection, const char* sql) {
+    if (sqlite3_exec(connection, sql, nullptr, nullptr, nullptr) != SQLITE_OK) {
+        return AppError::database(last_error(connection));
+    }
+    return {};
+}
+
+}  // namespace
+
+Database::Database(std::unique_ptr<sqlite3, Closer> connection)
+    : m_connection(std::move(connection)), m_guard(std::make_unique<Guard>()) {}
+
+Result<Database> Database::open(const std::filesystem::path& path) {
+    sqlite3* raw = nullptr;
+    const int rc = sqlite3_open_v2(
+        path.c_str(), &raw,
+        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX,
+        nullptr);
+    std::unique_ptr<sqlite3, Closer> connection(raw);
+    if (rc != SQLITE_OK) {
+        if (!connection) {
+            return AppError::database({.sqlite_code = rc, .message = sqlite3_errstr(rc)});
+        }
+        return AppError::database(last_error(connection.get()));
+    }
+    TRY(execute(connection.get(), connection_pragmas));
+
+    Database database(std::move(connection));
+    TRY(database.lock().execute_batch(schema));
+    return database;
+}
+
+Database::Locked Database::lock() {
+    return {m_connection.get(), *m_guard};
+}
+
+Database::Locked::Locked(sqlite3* connection, Guard& guard)
+    : m_connection(connection),
+      m_guard(guard),
+      m_lock(guard.mutex),
+      m_exceptions_on_entry(std::uncaught_exceptions()) {
+    if (m_guard.poisoned) {
+        fatal("内部错误: 数据库连接在一次操作异常中断后不可再用");
+    }
+}
+
+Database::Locked::~Locked() {
+    // Unwinding through here means an operation ended abnormally halfway through its
+    // statements; later users must not carry on with the connection in that state.
+    if (std::uncaught_exceptions() > m_exceptions_on_entry) {
+        m_guard.poisoned = true;
+    }
+}
+
+Result<Statement> Database::Locked::prepare(std::string_view sql) {
+    return Statement::prepare(m_connection, sql);
+}
+
+Result<void> Database::Locked::execute_batch(const char* sql) {
+    return execute(m_connection, sql);
+}
+
+std::int64_t Database::Locked::changes() const {
+    return sqlite3_changes64(m_connection);
+}
+
+Result<DiaryEntry> entry_from_row(const Statement& row) {
+    DiaryEntry entry{
+        .id = TRY(row.column_text(0)),
+        .title = TRY(row.column_text(1)),
+        .content = TRY(row.column_text(2)),
+        .mood = TRY(row.column_text(3)),
+        .weather = TRY(row.column_text(4)),
+        .tags = TRY(row.column_text(5)),
+        .date = TRY(row.column_text(6)),
+        .created_at = TRY(row.column_text(7)),
+        .updated_at = TRY(row.column_text(8)),
+    };
+    return entry;
+}
+
+Result<std::vector<DiaryEntry>> Database::get_entries() {
+    Locked connection = lock();
+    Statement rows = TRY(connection.prepare(
+        "SELECT id,title,content,mood,weather,tags,date,created_at,updated_at FROM diary_entries "
+        "ORDER BY date DESC, created_at DESC"));
+    std::vector<DiaryEntry> entries;
+    while (TRY(rows.step())) {
+        entries.push_back(TRY(entry_from_row(rows)));
+    }
+    return entries;
+}
+
+}  // namespace quillnest

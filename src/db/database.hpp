@@ -1,0 +1,78 @@
+#pragma once
+
+#include "db/statement.hpp"
+#include "errors/result.hpp"
+#include "models/diary_entry.hpp"
+
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <filesystem>
+#include <memory>
+#include <mutex>
+#include <string_view>
+#include <vector>
+
+namespace quillnest {
+
+// The one SQLite connection of the process, behind its own lock. Every statement of the
+// program runs while holding that lock, so SQLite's own mutex is not used.
+class Database {
+  public:
+    class Locked;
+
+    // Opens or creates the file, switches it to write-ahead logging, turns on foreign keys and
+    // creates whatever tables and index are missing.
+    static Result<Database> open(const std::filesystem::path& path);
+
+    // Waits for the connection lock. A lock left poisoned by an operation that ended abnormally
+    // stops the program, because the connection's state can no longer be trusted.
+    [[nodiscard]] Locked lock();
+
+    // All entries, newest date first, then newest creation first.
+    Result<std::vector<DiaryEntry>> get_entries();
+
+  private:
+    struct Closer {
+        void operator()(sqlite3* connection) const { sqlite3_close_v2(connection); }
+    };
+    struct Guard {
+        std::mutex mutex;
+        bool poisoned = false;
+    };
+
+    explicit Database(std::unique_ptr<sqlite3, Closer> connection);
+
+    std::unique_ptr<sqlite3, Closer> m_connection;
+    std::unique_ptr<Guard> m_guard;
+};
+
+// The connection while its lock is held; the lock is released when this goes out of scope.
+class Database::Locked {
+  public:
+    Locked(const Locked&) = delete;
+    Locked& operator=(const Locked&) = delete;
+    Locked(Locked&&) = delete;
+    Locked& operator=(Locked&&) = delete;
+    ~Locked();
+
+    Result<Statement> prepare(std::string_view sql);
+    // Runs statements one after another; each commits on its own and the first failure stops.
+    Result<void> execute_batch(const char* sql);
+    // Rows changed by the most recent INSERT, UPDATE or DELETE.
+    [[nodiscard]] std::int64_t changes() const;
+
+  private:
+    friend class Database;
+    Locked(sqlite3* connection, Guard& guard);
+
+    sqlite3* m_connection;
+    Guard& m_guard;
+    std::unique_lock<std::mutex> m_lock;
+    int m_exceptions_on_entry;
+};
+
+// Maps one row selected as "id,title,content,mood,weather,tags,date,created_at,updated_at".
+Result<DiaryEntry> entry_from_row(const Statement& row);
+
+}  // namespace quillnest

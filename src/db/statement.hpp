@@ -1,0 +1,48 @@
+#pragma once
+
+#include "errors/result.hpp"
+
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+
+namespace quillnest {
+
+// The SQLite error of the last failed call on this connection.
+DbError last_error(sqlite3* connection);
+
+// One prepared statement, finalised when it goes out of scope. A statement never outlives the
+// connection lock it was prepared under.
+class Statement {
+  public:
+    static Result<Statement> prepare(sqlite3* connection, std::string_view sql);
+
+    Result<void> bind_text(int index, std::string_view value);
+    Result<void> bind_int64(int index, std::int64_t value);
+
+    // Advances to the next row: true when a row is ready, false when the statement is done.
+    Result<bool> step();
+
+    // Column readers accept only a value of their own type: a NULL, a number or a blob where
+    // text is wanted is a failure, never a silent conversion.
+    [[nodiscard]] Result<std::string> column_text(int index) const;
+    [[nodiscard]] Result<std::int64_t> column_int64(int index) const;
+    [[nodiscard]] Result<std::int32_t> column_int32(int index) const;
+
+  private:
+    struct Finalizer {
+        void operator()(sqlite3_stmt* statement) const { sqlite3_finalize(statement); }
+    };
+
+    Statement(sqlite3* connection, sqlite3_stmt* statement);
+
+    [[nodiscard]] AppError column_type_error(int index) const;
+
+    sqlite3* m_connection;
+    std::unique_ptr<sqlite3_stmt, Finalizer> m_statement;
+};
+
+}  // namespace quillnest

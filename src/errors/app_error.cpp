@@ -1,0 +1,99 @@
+#include "errors/app_error.hpp"
+
+#include <string_view>
+#include <utility>
+
+namespace quillnest {
+
+namespace {
+
+// Quotes a payload for the diagnostic form, so that its start and end are visible.
+std::string quoted(std::string_view text) {
+    std::string out = "\"";
+    for (const char c : text) {
+        if (c == '"' || c == '\\') {
+            out += '\\';
+        }
+        out += c;
+    }
+    return out + '"';
+}
+
+}  // namespace
+
+AppError::AppError(Kind kind, std::string payload, std::optional<int> sqlite_code)
+    : m_kind(kind), m_payload(std::move(payload)), m_sqlite_code(sqlite_code) {}
+
+AppError AppError::crypto(std::string text) {
+    return {Kind::Crypto, std::move(text)};
+}
+
+AppError AppError::database(DbError error) {
+    return {Kind::Database, std::move(error.message), error.sqlite_code};
+}
+
+AppError AppError::serialize(std::string description) {
+    return {Kind::Serialize, std::move(description)};
+}
+
+AppError AppError::master_password_not_set() {
+    return {Kind::MasterPasswordNotSet, {}};
+}
+
+AppError AppError::master_password_wrong() {
+    return {Kind::MasterPasswordWrong, {}};
+}
+
+AppError AppError::app_locked() {
+    return {Kind::AppLocked, {}};
+}
+
+AppError AppError::not_found(std::string id) {
+    return {Kind::NotFound, std::move(id)};
+}
+
+std::string AppError::display() const {
+    switch (m_kind) {
+        case Kind::Crypto:
+            return "加密错误: " + m_payload;
+        case Kind::Database:
+            return "数据库错误: " + m_payload;
+        case Kind::Serialize:
+            return "序列化错误: " + m_payload;
+        case Kind::MasterPasswordNotSet:
+            return "主密码未设置";
+        case Kind::MasterPasswordWrong:
+            return "主密码错误";
+        case Kind::AppLocked:
+            return "应用已锁定";
+        case Kind::NotFound:
+            return "未找到记录: " + m_payload;
+    }
+    std::unreachable();
+}
+
+std::string AppError::diagnostic() const {
+    switch (m_kind) {
+        case Kind::Crypto:
+            return "Crypto(" + quoted(m_payload) + ")";
+        case Kind::Database:
+            if (m_sqlite_code) {
+                return "Database(SqliteFailure { code: " + std::to_string(*m_sqlite_code) +
+                       ", message: " + quoted(m_payload) + " })";
+            }
+            return "Database(" + quoted(m_payload) + ")";
+        case Kind::Serialize:
+            return "Serialize(" + quoted(m_payload) + ")";
+        case Kind::MasterPasswordNotSet:
+            return "MasterPasswordNotSet";
+        case Kind::MasterPasswordWrong:
+            return "MasterPasswordWrong";
+        case Kind::AppLocked:
+            return "AppLocked";
+        case Kind::NotFound:
+            return "NotFound(" + quoted(m_payload) + ")";
+    }
+    std::unreachable();
+}
+
+}  // namespace quillnest

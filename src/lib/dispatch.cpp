@@ -1,0 +1,70 @@
+#include "lib/dispatch.hpp"
+
+#include "lib/command_table.hpp"
+
+#include <exception>
+#include <string>
+
+namespace quillnest {
+
+namespace {
+
+Reply not_found(std::string_view name) {
+    return Reply::rejected("Command " + std::string(name) + " not found");
+}
+
+// Names the exception being handled: the JSON writer's failures are serialisation errors,
+// anything else an internal error.
+Reply describe_current_exception() {
+    try {
+        throw;
+    } catch (const nlohmann::json::exception& error) {
+        return Reply::rejected(AppError::serialize(error.what()).display());
+    } catch (const std::exception& error) {
+        return Reply::rejected(std::string("内部错误: ") + error.what());
+    }
+}
+
+// Whatever a command or a library throws becomes an answer, so the caller is always answered.
+template <typename Body>
+Reply guarded(Body body) noexcept {
+    try {
+        return body();
+    } catch (...) {
+        try {
+            return describe_current_exception();
+        } catch (...) {
+            // Short enough to need no allocation, so this answer itself cannot fail.
+            return Reply::rejected("内部错误");
+        }
+    }
+}
+
+}  // namespace
+
+Reply dispatch(AppState& state, std::string_view name, const nlohmann::json& args) noexcept {
+    return guarded([&] {
+        const auto handler = find_command(name);
+        if (!handler) {
+            return not_found(name);
+        }
+        return (*handler)(state, name, args);
+    });
+}
+
+Reply dispatch(AppState& state, std::string_view name, std::string_view args_json) noexcept {
+    return guarded([&] {
+        const auto handler = find_command(name);
+        if (!handler) {
+            return not_found(name);
+        }
+        const auto args = nlohmann::json::parse(args_json, nullptr, false);
+        if (args.is_discarded()) {
+            return Reply::rejected("invalid args for command `" + std::string(name) +
+                                   "`: not valid JSON");
+        }
+        return (*handler)(state, name, args);
+    });
+}
+
+}  // namespace quillnest

@@ -1,0 +1,86 @@
+#include "test_support.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <sstream>
+
+namespace quillnest::testing {
+namespace {
+
+struct CliRun {
+    int status;
+    std::string out;
+    std::string err;
+};
+
+std::string read_file(const std::filesystem::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    std::ostringstream text;
+    text << file.rdbuf();
+    return text.str();
+}
+
+// Runs the real binary through the shell with the given environment prefix and arguments.
+CliRun run_cli(const TempDir& scratch, const std::string& environment, const std::string& arguments,
+               const std::string& input) {
+    const auto in = scratch.path() / "in";
+    const auto out = scratch.path() / "out";
+    const auto err = scratch.path() / "err";
+    std::ofstream(in, std::ios::binary) << input;
+    const std::string command = environment + " " + QUILLNEST_CLI_PATH + " " + arguments + " <" +
+                                in.string() + " >" + out.string() + " 2>" + err.string();
+    const int status = std::system(command.c_str());  // NOLINT(cert-env33-c): runs our own binary
+    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, read_file(out), read_file(err)};
+}
+
+TEST(CliBinary, ServesASessionAndSurvivesAGarbageLine) {
+    TempDir scratch;
+    const auto data = scratch.path() / "data dir";
+    const CliRun run = run_cli(scratch, "", "--data-dir '" + data.string() + "'",
+                               "{\"cmd\":\"check_has_master_password\"}\n"
+                               "this is not json\n"
+                               "{\"cmd\":\"is_unlocked\",\"args\":{}}\n");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out,
+              "{\"ok\":false}\n"
+              "{\"err\":\"invalid JSON: parse error at line 1, column 2: syntax error while "
+              "parsing value - invalid literal\"}\n"
+              "{\"ok\":false}\n");
+    EXPECT_TRUE(std::filesystem::is_regular_file(data / "quillnest.db"));
+}
+
+TEST(CliBinary, FindsTheDataDirectoryLikeTheAppAndReportsStartupFailures) {
+    TempDir scratch;
+    CliRun run = run_cli(scratch, "env -u XDG_DATA_HOME HOME='" + scratch.path().string() + "'", "",
+                         "{\"cmd\":\"is_unlocked\"}\n");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_EQ(run.out, "{\"ok\":false}\n");
+    EXPECT_TRUE(std::filesystem::exists(scratch.path() /
+                                        ".local/share/cn.tessaloft.quillnest/quillnest.db"));
+
+    std::ofstream(scratch.path() / "blocked") << "a file, not a directory";
+    run = run_cli(scratch, "env XDG_DATA_HOME='" + (scratch.path() / "blocked").string() + "'", "",
+                  "");
+    EXPECT_NE(run.status, 0);
+    EXPECT_TRUE(run.err.starts_with("数据库初始化失败: Database(")) << run.err;
+    EXPECT_EQ(run.out, "");
+}
+
+TEST(CliBinary, HelpVersionAndBadOptions) {
+    TempDir scratch;
+    CliRun run = run_cli(scratch, "", "--version", "");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_EQ(run.out, "quillnest-cli 1.0.0 (Inkmoss)\n");
+    run = run_cli(scratch, "", "--help", "");
+    EXPECT_EQ(run.status, 0);
+    EXPECT_NE(run.out.find("--data-dir"), std::string::npos);
+    run = run_cli(scratch, "", "--bogus", "");
+    EXPECT_EQ(run.status, 2);
+    EXPECT_NE(run.err.find("--bogus"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace quillnest::testing

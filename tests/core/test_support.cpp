@@ -1,0 +1,117 @@
+#include "test_support.hpp"
+
+#include "lib/startup.hpp"
+
+#include <gtest/gtest.h>
+#include <sqlite3.h>
+#include <stdlib.h>
+
+#include <string>
+
+namespace quillnest {
+
+void PrintTo(const Reply& reply, std::ostream* out) {
+    *out << (reply.outcome == Reply::Outcome::Resolved ? "resolved " : "rejected ")
+         << reply.payload;
+}
+
+}  // namespace quillnest
+
+namespace quillnest::testing {
+
+TempDir::TempDir() {
+    std::string pattern = (std::filesystem::temp_directory_path() / "quillnest-test-XXXXXX");
+    if (mkdtemp(pattern.data()) == nullptr) {
+        throw std::filesystem::filesystem_error("mkdtemp",
+                                                std::error_code(errno, std::generic_category()));
+    }
+    m_path = pattern;
+}
+
+TempDir::~TempDir() {
+    std::error_code ignored;
+    std::filesystem::remove_all(m_path, ignored);
+}
+
+TestApp::TestApp() {
+    restart();
+}
+
+std::filesystem::path TestApp::database_path() const {
+    return m_dir.path() / "quillnest.db";
+}
+
+void TestApp::restart() {
+    m_state.reset();
+    auto state = open_app_state(m_dir.path(), HomeSources{});
+    if (!state) {
+        throw std::runtime_error(state.error());
+    }
+    m_state = std::move(*state);
+}
+
+Reply TestApp::call(std::string_view name, const nlohmann::json& args) {
+    return dispatch(*m_state, name, args);
+}
+
+namespace {
+
+// A second connection to the same file, as another program would open it.
+struct RawConnection {
+    explicit RawConnection(const std::filesystem::path& path) {
+        if (sqlite3_open(path.c_str(), &handle) != SQLITE_OK) {
+            throw std::runtime_error(sqlite3_errmsg(handle));
+        }
+    }
+    RawConnection(const RawConnection&) = delete;
+    RawConnection& operator=(const RawConnection&) = delete;
+    RawConnection(RawConnection&&) = delete;
+    RawConnection& operator=(RawConnection&&) = delete;
+    ~RawConnection() { sqlite3_close(handle); }
+
+    sqlite3* handle = nullptr;
+};
+
+}  // namespace
+
+void TestApp::sql(const char* statements) {
+    const RawConnection connection(database_path());
+    char* message = nullptr;
+    if (sqlite3_exec(connection.handle, statements, nullptr, nullptr, &message) != SQLITE_OK) {
+        const std::string text = message;
+        sqlite3_free(message);
+        throw std::runtime_error(text);
+    }
+}
+
+std::vector<std::string> TestApp::rows(const char* query) {
+    const RawConnection connection(database_path());
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(connection.handle, query, -1, &statement, nullptr) != SQLITE_OK) {
+        throw std::runtime_error(sqlite3_errmsg(connection.handle));
+    }
+    std::vector<std::string> result;
+    while (sqlite3_step(statement) == SQLITE_ROW) {
+        std::string row;
+        for (int column = 0; column < sqlite3_column_count(statement); ++column) {
+            if (column > 0) {
+                row += '|';
+            }
+            const auto* text = sqlite3_column_text(statement, column);
+            row += text == nullptr ? "NULL" : reinterpret_cast<const char*>(text);
+        }
+        result.push_back(std::move(row));
+    }
+    sqlite3_finalize(statement);
+    return result;
+}
+
+Reply resolved(std::string_view json) {
+    return Reply::resolved(std::string(json));
+}
+
+Reply rejected(std::string_view text) {
+    return Reply::rejected(std::string(text));
+}
+
+}  // namespace quillnest::testing

@@ -1,0 +1,64 @@
+#pragma once
+
+#include "commands/app_state.hpp"
+#include "lib/dispatch.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <memory>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quillnest {
+
+// Lets GoogleTest show a reply in a failure message.
+void PrintTo(const Reply& reply, std::ostream* out);
+
+}  // namespace quillnest
+
+namespace quillnest::testing {
+
+// A fresh directory under the system's temporary folder, removed with everything in it.
+class TempDir {
+  public:
+    TempDir();
+    TempDir(const TempDir&) = delete;
+    TempDir& operator=(const TempDir&) = delete;
+    TempDir(TempDir&&) = delete;
+    TempDir& operator=(TempDir&&) = delete;
+    ~TempDir();
+
+    [[nodiscard]] const std::filesystem::path& path() const { return m_path; }
+
+  private:
+    std::filesystem::path m_path;
+};
+
+// An application state on a new database in its own temporary directory.
+class TestApp {
+  public:
+    TestApp();
+
+    AppState& state() { return *m_state; }
+    [[nodiscard]] std::filesystem::path database_path() const;
+
+    Reply call(std::string_view name, const nlohmann::json& args = nlohmann::json::object());
+    // Runs SQL on a second connection to the file, as another program would; throws on error.
+    void sql(const char* statements);
+    // Every row of a query, each row's columns joined by "|", NULL written as "NULL".
+    std::vector<std::string> rows(const char* query);
+    // Opens the state again on the same file, as a new run of the program would.
+    void restart();
+
+  private:
+    TempDir m_dir;
+    std::unique_ptr<AppState> m_state;
+};
+
+Reply resolved(std::string_view json);
+Reply rejected(std::string_view text);
+
+}  // namespace quillnest::testing
