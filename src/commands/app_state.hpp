@@ -1,17 +1,28 @@
 #pragma once
 
+#include "commands/argon2_hash.hpp"
+#include "commands/clock.hpp"
 #include "commands/data_key_slot.hpp"
 #include "db/database.hpp"
+
+#include <memory>
 
 namespace quillnest {
 
 // The state every command borrows: the one database connection and the data-key slot. It is
 // created once at start-up and lives until the process ends.
 struct AppState {
-    explicit AppState(Database database) : db(std::move(database)) {}
+    explicit AppState(Database database,
+                      std::shared_ptr<const Clock> time_source = std::make_shared<SystemClock>(),
+                      Argon2Cost cost = production_argon2_cost)
+        : db(std::move(database)), clock(std::move(time_source)), argon2_cost(cost) {}
 
     Database db;
     DataKeySlot data_key;
+    // Where commands read the time; only tests put another clock here.
+    const std::shared_ptr<const Clock> clock;
+    // The cost of the Argon2 computations the vault starts; only tests choose a cheaper one.
+    const Argon2Cost argon2_cost;
 };
 
 }  // namespace quillnest

@@ -108,6 +108,10 @@ Result<std::vector<DiaryEntry>> Database::get_entries() {
     Statement rows = TRY(connection.prepare(
         "SELECT id,title,content,mood,weather,tags,date,created_at,updated_at FROM diary_entries "
         "ORDER BY date DESC, created_at DESC"));
+    return collect_entries(rows);
+}
+
+Result<std::vector<DiaryEntry>> collect_entries(Statement& rows) {
     std::vector<DiaryEntry> entries;
     while (TRY(rows.step())) {
         entries.push_back(TRY(entry_from_row(rows)));

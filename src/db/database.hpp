@@ -75,4 +75,7 @@ class Database::Locked {
 // Maps one row selected as "id,title,content,mood,weather,tags,date,created_at,updated_at".
 Result<DiaryEntry> entry_from_row(const Statement& row);
 
+// Steps through every row of such a query; any failing row fails the whole list.
+Result<std::vector<DiaryEntry>> collect_entries(Statement& rows);
+
 }  // namespace quillnest

@@ -1,7 +1,12 @@
 #include "lib/command_table.hpp"
 
+#include "commands/dashboard.hpp"
+#include "commands/entry_commands.hpp"
+#include "commands/export_wipe.hpp"
+#include "commands/settings_commands.hpp"
 #include "commands/vault_commands.hpp"
 #include "errors/result.hpp"
+#include "models/json_decode.hpp"
 
 #include <array>
 #include <string>
@@ -48,6 +53,15 @@ Reply with_arg(std::string_view name, const Json& args, std::string_view key, De
     return command(std::move(*decoded));
 }
 
+// The password leaves the JSON decoder's string at once and is wiped when the call ends.
+Decoded<SecretBytes> decode_password(const Json& value) {
+    auto text = decode_string(value);
+    if (!text) {
+        return std::unexpected(std::move(text).error());
+    }
+    return SecretBytes::take(*text);
+}
+
 struct Command {
     std::string_view name;
     CommandHandler handler;
@@ -58,6 +72,19 @@ constexpr std::array commands{
             [](AppState& state, std::string_view, const Json&) {
                 return answer(check_has_master_password(state));
             }},
+    Command{"setup_master_password",
+            [](AppState& state, std::string_view name, const Json& args) {
+                return with_arg(name, args, "password", decode_password,
+                                [&](const SecretBytes& password) {
+                                    return answer(setup_master_password(state, password));
+                                });
+            }},
+    Command{"unlock",
+            [](AppState& state, std::string_view name, const Json& args) {
+                return with_arg(
+                    name, args, "password", decode_password,
+                    [&](const SecretBytes& password) { return answer(unlock(state, password)); });
+            }},
     Command{"lock",
             [](AppState& state, std::string_view, const Json&) {
                 lock(state);
@@ -66,6 +93,60 @@ constexpr std::array commands{
     Command{"is_unlocked",
             [](AppState& state, std::string_view, const Json&) {
                 return Reply::resolved(is_unlocked(state) ? "true" : "false");
+            }},
+    Command{"create_entry",
+            [](AppState& state, std::string_view name, const Json& args) {
+                return with_arg(name, args, "req", decode_create_request,
+                                [&](const CreateDiaryRequest& request) {
+                                    return answer(create_entry(state, request));
+                                });
+            }},
+    Command{"get_entries",
+            [](AppState& state, std::string_view, const Json&) {
+                return answer(get_entries(state));
+            }},
+    Command{"update_entry",
+            [](AppState& state, std::string_view name, const Json& args) {
+                return with_arg(name, args, "req", decode_update_request,
+                                [&](const UpdateDiaryRequest& request) {
+                                    return answer(update_entry(state, request));
+                                });
+            }},
+    Command{"delete_entry",
+            [](AppState& state, std::string_view name, const Json& args) {
+                return with_arg(name, args, "id", decode_string, [&](const std::string& id) {
+                    return answer(delete_entry(state, id));
+                });
+            }},
+    Command{"search_entries",
+            [](AppState& state, std::string_view name, const Json& args) {
+                return with_arg(name, args, "keyword", decode_string,
+                                [&](const std::string& keyword) {
+                                    return answer(search_entries(state, keyword));
+                                });
+            }},
+    Command{"get_dashboard",
+            [](AppState& state, std::string_view, const Json&) {
+                return answer(get_dashboard(state));
+            }},
+    Command{"get_settings",
+            [](AppState& state, std::string_view, const Json&) {
+                return answer(Result<AppSettings>(get_settings(state)));
+            }},
+    Command{"save_settings",
+            [](AppState& state, std::string_view name, const Json& args) {
+                return with_arg(name, args, "settings", decode_settings,
+                                [&](const AppSettings& settings) {
+                                    return answer(save_settings(state, settings));
+                                });
+            }},
+    Command{"export_data",
+            [](AppState& state, std::string_view, const Json&) {
+                return answer(export_data(state));
+            }},
+    Command{"wipe_all_data",
+            [](AppState& state, std::string_view, const Json&) {
+                return answer(wipe_all_data(state));
             }},
 };
 

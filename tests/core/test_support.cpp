@@ -1,7 +1,5 @@
 #include "test_support.hpp"
 
-#include "lib/startup.hpp"
-
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <stdlib.h>
@@ -33,7 +31,7 @@ TempDir::~TempDir() {
     std::filesystem::remove_all(m_path, ignored);
 }
 
-TestApp::TestApp() {
+TestApp::TestApp(Argon2Cost cost) : m_cost(cost) {
     restart();
 }
 
@@ -43,11 +41,11 @@ std::filesystem::path TestApp::database_path() const {
 
 void TestApp::restart() {
     m_state.reset();
-    auto state = open_app_state(m_dir.path(), HomeSources{});
-    if (!state) {
-        throw std::runtime_error(state.error());
+    auto database = Database::open(database_path());
+    if (!database) {
+        throw std::runtime_error(database.error().display());
     }
-    m_state = std::move(*state);
+    m_state = std::make_unique<AppState>(std::move(*database), m_clock, m_cost);
 }
 
 Reply TestApp::call(std::string_view name, const nlohmann::json& args) {

@@ -37,12 +37,32 @@ class TempDir {
     std::filesystem::path m_path;
 };
 
+// A clock that says what the test tells it.
+class FixedClock final : public Clock {
+  public:
+    [[nodiscard]] std::chrono::sys_time<std::chrono::nanoseconds> now() const override {
+        return m_now;
+    }
+    [[nodiscard]] std::chrono::year_month_day today() const override { return m_today; }
+
+    void set_now(std::chrono::sys_time<std::chrono::nanoseconds> now) { m_now = now; }
+    void set_today(std::chrono::year_month_day today) { m_today = today; }
+
+  private:
+    std::chrono::sys_time<std::chrono::nanoseconds> m_now{};
+    std::chrono::year_month_day m_today{};
+};
+
+// Argon2 parameters that cost almost nothing, for tests where the cost does not matter.
+inline constexpr Argon2Cost cheap_argon2_cost{.memory_kib = 8, .passes = 1, .lanes = 1};
+
 // An application state on a new database in its own temporary directory.
 class TestApp {
   public:
-    TestApp();
+    explicit TestApp(Argon2Cost cost = cheap_argon2_cost);
 
     AppState& state() { return *m_state; }
+    FixedClock& clock() { return *m_clock; }
     [[nodiscard]] std::filesystem::path database_path() const;
 
     Reply call(std::string_view name, const nlohmann::json& args = nlohmann::json::object());
@@ -55,6 +75,8 @@ class TestApp {
 
   private:
     TempDir m_dir;
+    Argon2Cost m_cost;
+    std::shared_ptr<FixedClock> m_clock = std::make_shared<FixedClock>();
     std::unique_ptr<AppState> m_state;
 };
 

@@ -1,0 +1,18 @@
+#pragma once
+
+#include "commands/app_state.hpp"
+#include "errors/result.hpp"
+
+#include <string>
+
+namespace quillnest {
+
+// Every entry as one JSON document: {"diary_entries": [...]}, each entry's members in byte
+// order of their names, indented by two spaces, no newline at the end.
+Result<std::string> export_data(AppState& state);
+
+// Deletes every entry, the master key record and the settings, then locks. A failure stops the
+// deletions where it happened and leaves the lock state alone.
+Result<void> wipe_all_data(AppState& state);
+
+}  // namespace quillnest
