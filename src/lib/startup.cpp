@@ -1,8 +1,28 @@
 #include "lib/startup.hpp"
 
+#include <sys/stat.h>
+
 #include <system_error>
 
 namespace quillnest {
+
+namespace {
+
+// Creates the directory and any missing parents, readable by this user only, as the XDG base
+// directory rules ask of data directories. Existing directories are left as they are. An
+// existing directory is the normal case, and any real problem shows up when the database is
+// opened inside it, so failures are not looked at here.
+void create_private_directories(const std::filesystem::path& directory) {
+    std::filesystem::path prefix;
+    for (const std::filesystem::path& part : directory) {
+        prefix /= part;
+        if (!part.empty() && part != "/") {
+            (void)mkdir(prefix.c_str(), S_IRWXU);
+        }
+    }
+}
+
+}  // namespace
 
 std::expected<std::unique_ptr<AppState>, std::string> open_app_state(
     const std::optional<std::filesystem::path>& data_dir_override, const HomeSources& sources) {
@@ -17,15 +37,13 @@ std::expected<std::unique_ptr<AppState>, std::string> open_app_state(
         directory = std::move(*resolved);
     }
 
-    // An existing directory is the normal case, and any real problem shows up when the
-    // database is opened inside it, so the outcome is not looked at here.
-    std::error_code ignored;
-    std::filesystem::create_directories(directory, ignored);
+    create_private_directories(directory);
 
     // SQLite would take a relative path that starts with "file:" for a URI; an absolute one
     // never does.
     std::filesystem::path database_path = directory / database_file_name;
-    if (auto absolute = std::filesystem::absolute(database_path, ignored); !ignored) {
+    std::error_code error;
+    if (auto absolute = std::filesystem::absolute(database_path, error); !error) {
         database_path = std::move(absolute);
     }
     auto database = Database::open(database_path);

@@ -36,6 +36,12 @@ TEST(Startup, FirstLaunchCreatesTheDirectoryAndTheDatabaseAndStartsLocked) {
     ASSERT_TRUE(state.has_value()) << state.error();
     const auto directory = home.path() / ".local/share/cn.tessaloft.quillnest";
     EXPECT_TRUE(std::filesystem::is_regular_file(directory / "quillnest.db"));
+    // A diary is private: the directories made for it are for its owner only.
+    for (const auto& made :
+         {directory, directory.parent_path(), directory.parent_path().parent_path()}) {
+        EXPECT_EQ(std::filesystem::status(made).permissions(), std::filesystem::perms::owner_all)
+            << made;
+    }
     EXPECT_EQ(dispatch(**state, "is_unlocked", nlohmann::json::object()), resolved("false"));
 }
 
