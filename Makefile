@@ -23,7 +23,7 @@ test: build format-check lint
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j$(JOBS)
 
 run: build
-	$(BUILD_DIR)/quillnest-cli
+	$(BUILD_DIR)/quillnest
 
 # The program's sources (the tests lean on GoogleTest's macros, which these checks dislike).
 lint: configure

@@ -8,7 +8,12 @@ packages=(
   libsqlite3-dev libssl-dev libargon2-dev nlohmann-json3-dev
   libgtest-dev libgmock-dev
   clang-format-19 clang-tidy-19
+  libgtk-3-dev libwebkit2gtk-4.1-dev libbrotli-dev librsvg2-dev
+  fonts-noto-cjk fonts-noto-color-emoji
+  xvfb xauth webkit2gtk-driver imagemagick curl
 )
+# The page is built with Node.js; the machine's own is used when it has one.
+command -v npm >/dev/null || packages+=(nodejs npm)
 
 missing=()
 for package in "${packages[@]}"; do
@@ -16,14 +21,20 @@ for package in "${packages[@]}"; do
     missing+=("$package")
   fi
 done
-[ ${#missing[@]} -eq 0 ] && exit 0
-
 as_root=()
 if [ "$(id -u)" -ne 0 ]; then
-  command -v sudo >/dev/null || { echo "install-deps: need root or sudo to install: ${missing[*]}" >&2; exit 1; }
   as_root=(sudo)
 fi
-echo "install-deps: installing ${missing[*]}"
-export DEBIAN_FRONTEND=noninteractive
-"${as_root[@]}" apt-get update -qq
-"${as_root[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+if [ ${#missing[@]} -gt 0 ]; then
+  echo "install-deps: installing ${missing[*]}"
+  export DEBIAN_FRONTEND=noninteractive
+  "${as_root[@]}" apt-get update -qq
+  "${as_root[@]}" apt-get install -y -qq --no-install-recommends "${missing[@]}"
+fi
+
+# The page's packages, exactly as the lock file has them, whenever the lock file is newer.
+web=$(dirname "$0")/../web
+if [ ! -f "$web/node_modules/.package-lock.json" ] ||
+   [ "$web/package-lock.json" -nt "$web/node_modules/.package-lock.json" ]; then
+  (cd "$web" && npm ci --no-audit --no-fund --loglevel=error)
+fi

@@ -1,0 +1,59 @@
+# The desktop app: the GTK shell around the core, with the page compiled in.
+
+pkg_check_modules(WEBKIT REQUIRED IMPORTED_TARGET gtk+-3.0 webkit2gtk-4.1)
+pkg_check_modules(BROTLI REQUIRED IMPORTED_TARGET libbrotlienc libbrotlidec)
+pkg_check_modules(RSVG REQUIRED IMPORTED_TARGET librsvg-2.0 cairo)
+find_program(NPM npm REQUIRED)
+
+# Build-time helpers.
+add_executable(embed_assets tools/embed_assets.cpp)
+target_link_libraries(embed_assets PRIVATE PkgConfig::BROTLI OpenSSL::Crypto)
+add_executable(render_window_icon tools/render_window_icon.cpp)
+target_link_libraries(render_window_icon PRIVATE PkgConfig::RSVG)
+
+# The page, built by Vite into the build tree.
+set(PAGE_SOURCE_DIR ${CMAKE_SOURCE_DIR}/web)
+set(PAGE_DIST_DIR ${CMAKE_BINARY_DIR}/page)
+file(GLOB_RECURSE PAGE_SOURCES CONFIGURE_DEPENDS
+  ${PAGE_SOURCE_DIR}/src/*
+  ${PAGE_SOURCE_DIR}/public/*)
+add_custom_command(
+  OUTPUT ${PAGE_DIST_DIR}/index.html
+  COMMAND ${NPM} run --silent build -- --outDir ${PAGE_DIST_DIR} --emptyOutDir
+  WORKING_DIRECTORY ${PAGE_SOURCE_DIR}
+  DEPENDS ${PAGE_SOURCES}
+    ${PAGE_SOURCE_DIR}/index.html
+    ${PAGE_SOURCE_DIR}/package.json
+    ${PAGE_SOURCE_DIR}/package-lock.json
+    ${PAGE_SOURCE_DIR}/vite.config.ts
+    ${PAGE_SOURCE_DIR}/tsconfig.json
+  COMMENT "Building the page"
+  VERBATIM)
+
+set(GENERATED_DIR ${CMAKE_BINARY_DIR}/generated)
+file(MAKE_DIRECTORY ${GENERATED_DIR})
+add_custom_command(
+  OUTPUT ${GENERATED_DIR}/page_assets.cpp
+  COMMAND embed_assets ${PAGE_DIST_DIR} ${GENERATED_DIR}/page_assets.cpp
+  DEPENDS embed_assets ${PAGE_DIST_DIR}/index.html
+  COMMENT "Compiling the page into the program"
+  VERBATIM)
+add_custom_command(
+  OUTPUT ${GENERATED_DIR}/window_icon.cpp
+  COMMAND render_window_icon ${PAGE_SOURCE_DIR}/public/favicon.svg ${GENERATED_DIR}/window_icon.cpp
+  DEPENDS render_window_icon ${PAGE_SOURCE_DIR}/public/favicon.svg
+  COMMENT "Rendering the window icon"
+  VERBATIM)
+
+add_executable(quillnest
+  src/main.cpp
+  src/lib/run.cpp
+  src/platform/gtk/shell.cpp
+  src/platform/gtk/main_window.cpp
+  src/platform/gtk/page_scheme.cpp
+  src/platform/gtk/bridge.cpp
+  src/platform/gtk/navigation.cpp
+  ${GENERATED_DIR}/page_assets.cpp
+  ${GENERATED_DIR}/window_icon.cpp)
+target_include_directories(quillnest PRIVATE config)
+target_link_libraries(quillnest PRIVATE quillnest_core PkgConfig::WEBKIT PkgConfig::BROTLI quillnest_flags)

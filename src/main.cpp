@@ -1,0 +1,5 @@
+#include "lib/run.hpp"
+
+int main(int argc, char** argv) {
+    return quillnest::run(argc, argv);
+}

@@ -1,0 +1,101 @@
+#include "platform/gtk/bridge.hpp"
+
+#include "platform/gtk/page_scheme.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include <array>
+#include <string>
+
+namespace quillnest::platform::gtk {
+
+namespace {
+
+constexpr const char* handler_name = "quillnest";
+constexpr const char* world_name = "quillnest-bridge";
+
+// Runs in the isolated world. The page sends {id, cmd, args} as JSON text in an invoke event;
+// the answer goes back as {id, envelope} in a reply event, the envelope being the host's JSON
+// text {"ok":true,"result":…} or {"ok":false,"error":"…"}.
+constexpr const char* relay_script = R"js(
+(() => {
+  const handler = window.webkit.messageHandlers.quillnest;
+  const answer = (id, envelope) => document.dispatchEvent(
+    new CustomEvent('quillnest-reply', { detail: JSON.stringify({ id, envelope }) }));
+  document.addEventListener('quillnest-invoke', (event) => {
+    const request = event.detail;
+    if (typeof request !== 'string') {
+      return;
+    }
+    let id;
+    try {
+      id = JSON.parse(request).id;
+    } catch (error) {
+      return;
+    }
+    handler.postMessage(request).then(
+      (envelope) => answer(id, envelope),
+      (error) => answer(id, JSON.stringify({ ok: false, error: String(error && error.message) })));
+  });
+})();
+)js";
+
+std::string envelope(const Reply& reply) {
+    if (reply.outcome == Reply::Outcome::Resolved) {
+        return R"({"ok":true,"result":)" + reply.payload + "}";
+    }
+    return R"({"ok":false,"error":)" +
+           nlohmann::json(reply.payload)
+               .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) +
+           "}";
+}
+
+Reply answer(const ShellHooks& hooks, const std::string& message) {
+    const auto request = nlohmann::json::parse(message, nullptr, false);
+    if (!request.is_object() || !request.contains("cmd") || !request["cmd"].is_string()) {
+        return Reply::rejected("invalid command call");
+    }
+    const auto args = request.find("args");
+    const nlohmann::json no_args = nlohmann::json::object();
+    return hooks.dispatch(request["cmd"].get_ref<const std::string&>(),
+                          args != request.end() ? *args : no_args);
+}
+
+gboolean on_message(WebKitUserContentManager* /*manager*/, JSCValue* value,
+                    WebKitScriptMessageReply* reply, gpointer data) {
+    const auto& hooks = *static_cast<const ShellHooks*>(data);
+    std::string message;
+    if (jsc_value_is_string(value) != FALSE) {
+        gchar* text = jsc_value_to_string(value);
+        message = text;
+        g_free(text);
+    }
+    const std::string text = envelope(answer(hooks, message));
+    JSCValue* result = jsc_value_new_string(jsc_value_get_context(value), text.c_str());
+    webkit_script_message_reply_return_value(reply, result);
+    g_object_unref(result);
+    return TRUE;
+}
+
+}  // namespace
+
+WebKitUserContentManager* create_bridge(const ShellHooks& hooks) {
+    WebKitUserContentManager* manager = webkit_user_content_manager_new();
+    webkit_user_content_manager_register_script_message_handler_with_reply(manager, handler_name,
+                                                                           world_name);
+    g_signal_connect(
+        manager, "script-message-with-reply-received::quillnest", G_CALLBACK(on_message),
+        const_cast<ShellHooks*>(&hooks));  // NOLINT(cppcoreguidelines-pro-type-const-cast): GLib's
+                                           // user data is untyped; the handler only reads it
+
+    const std::string allowed = std::string(page_origin) + "/*";
+    const std::array<const gchar*, 2> allow_list{allowed.c_str(), nullptr};
+    WebKitUserScript* relay = webkit_user_script_new_for_world(
+        relay_script, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, world_name, allow_list.data(), nullptr);
+    webkit_user_content_manager_add_script(manager, relay);
+    webkit_user_script_unref(relay);
+    return manager;
+}
+
+}  // namespace quillnest::platform::gtk

@@ -1,0 +1,161 @@
+#include "platform/shell.hpp"
+
+#include "identity.hpp"
+#include "platform/gtk/bridge.hpp"
+#include "platform/gtk/gobject_ptr.hpp"
+#include "platform/gtk/main_window.hpp"
+#include "platform/gtk/page_scheme.hpp"
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <array>
+#include <span>
+#include <string_view>
+
+namespace quillnest::platform {
+
+namespace {
+
+using gtk::Automation;
+
+struct Shell {
+    ShellHooks hooks;
+    Automation automation = Automation::Off;
+    GtkApplication* application = nullptr;
+    WebKitWebContext* context = nullptr;
+    WebKitUserContentManager* bridge = nullptr;
+    GtkWindow* window = nullptr;
+};
+
+struct EditAction {
+    const char* name;
+    const char* command;
+    std::array<const char*, 3> accelerators;
+};
+
+// WebKitGTK does not undo or redo in a field by itself; these give every field the usual keys.
+constexpr std::array edit_actions{
+    EditAction{"undo", WEBKIT_EDITING_COMMAND_UNDO, {"<Control>z", nullptr, nullptr}},
+    EditAction{"redo", WEBKIT_EDITING_COMMAND_REDO, {"<Control><Shift>z", "<Control>y", nullptr}},
+    EditAction{"cut", WEBKIT_EDITING_COMMAND_CUT, {"<Control>x", nullptr, nullptr}},
+    EditAction{"copy", WEBKIT_EDITING_COMMAND_COPY, {"<Control>c", nullptr, nullptr}},
+    EditAction{"paste", WEBKIT_EDITING_COMMAND_PASTE, {"<Control>v", nullptr, nullptr}},
+    EditAction{"select-all", WEBKIT_EDITING_COMMAND_SELECT_ALL, {"<Control>a", nullptr, nullptr}},
+};
+
+void run_edit_action(GSimpleAction* /*action*/, GVariant* /*parameter*/, gpointer data) {
+    const auto* edit = static_cast<const EditAction*>(data);
+    auto* shell_app = GTK_APPLICATION(g_application_get_default());
+    GtkWindow* window = gtk_application_get_active_window(shell_app);
+    GtkWidget* child = window != nullptr ? gtk_bin_get_child(GTK_BIN(window)) : nullptr;
+    if (child != nullptr && WEBKIT_IS_WEB_VIEW(child)) {
+        webkit_web_view_execute_editing_command(WEBKIT_WEB_VIEW(child), edit->command);
+    }
+}
+
+void add_edit_actions(GtkApplication* application) {
+    for (const EditAction& edit : edit_actions) {
+        const gtk::GObjectPtr<GSimpleAction> action(g_simple_action_new(edit.name, nullptr));
+        g_signal_connect(action.get(), "activate", G_CALLBACK(run_edit_action),
+                         const_cast<EditAction*>(&edit));  // NOLINT(cppcoreguidelines-pro-type-const-cast):
+                                                           // GLib's user data is untyped; only read
+        g_action_map_add_action(G_ACTION_MAP(application), G_ACTION(action.get()));
+        const std::string detailed = std::string("app.") + edit.name;
+        gtk_application_set_accels_for_action(application, detailed.c_str(),
+                                              edit.accelerators.data());
+    }
+}
+
+WebKitWebView* on_automation_view(WebKitAutomationSession* /*session*/, gpointer data) {
+    auto& shell = *static_cast<Shell*>(data);
+    WebKitWebView* view = gtk::create_web_view(shell.context, shell.bridge, Automation::Controlled);
+    shell.window = gtk::create_main_window(shell.application, view);
+    return view;
+}
+
+void on_automation_started(WebKitWebContext* /*context*/, WebKitAutomationSession* session,
+                           gpointer data) {
+    WebKitApplicationInfo* info = webkit_application_info_new();
+    webkit_application_info_set_name(info, identity::package_name);
+    webkit_application_info_set_version(info, 1, 0, 0);
+    webkit_automation_session_set_application_info(session, info);
+    webkit_application_info_unref(info);
+    g_signal_connect(session, "create-web-view", G_CALLBACK(on_automation_view), data);
+}
+
+void on_activate(GtkApplication* application, gpointer data) {
+    auto& shell = *static_cast<Shell*>(data);
+    if (shell.context != nullptr) {
+        // A second launch lands here: bring the existing window forward.
+        if (shell.window != nullptr) {
+            gtk_window_present(shell.window);
+        }
+        return;
+    }
+    shell.application = application;
+    shell.context = webkit_web_context_new();
+    gtk::register_page_scheme(shell.context);
+    shell.bridge = gtk::create_bridge(shell.hooks);
+    add_edit_actions(application);
+
+    if (shell.automation == Automation::Controlled) {
+        webkit_web_context_set_automation_allowed(shell.context, TRUE);
+        g_signal_connect(shell.context, "automation-started", G_CALLBACK(on_automation_started),
+                         &shell);
+        shell.hooks.setup();
+        // Automation sessions make their own web views; until one does, the app stays open.
+        g_application_hold(G_APPLICATION(application));
+        return;
+    }
+    WebKitWebView* view = gtk::create_web_view(shell.context, shell.bridge, Automation::Off);
+    shell.window = gtk::create_main_window(application, view);
+    shell.hooks.setup();
+    gtk::load_page(view);
+}
+
+Automation automation_requested(std::span<char*> arguments) {
+    for (const char* argument : arguments) {
+        if (std::string_view(argument) == "--automation") {
+            return Automation::Controlled;
+        }
+    }
+    return Automation::Off;
+}
+
+}  // namespace
+
+std::expected<void, std::string> run_shell(ShellHooks hooks, int argc, char** argv) {
+    if (gtk_init_check(&argc, &argv) == FALSE) {
+        return std::unexpected(
+            "无法打开图形显示: 没有可用的显示 (DISPLAY 或 WAYLAND_DISPLAY 未设置或无法连接)");
+    }
+    Shell shell{
+        .hooks = std::move(hooks),
+        .automation = automation_requested(std::span(argv, static_cast<std::size_t>(argc)))};
+    g_set_prgname(identity::app_identifier);
+    g_set_application_name(identity::product_name);
+
+    // Under automation every launch is its own instance, driven by its own session.
+    const auto flags = shell.automation == Automation::Controlled ? G_APPLICATION_NON_UNIQUE
+                                                                  : G_APPLICATION_DEFAULT_FLAGS;
+    const gtk::GObjectPtr<GtkApplication> application(
+        gtk_application_new(identity::app_identifier, flags));
+    g_application_add_main_option(G_APPLICATION(application.get()), "automation", 0,
+                                  G_OPTION_FLAG_NONE, G_OPTION_ARG_NONE,
+                                  "Let WebKitWebDriver drive the window (for tests)", nullptr);
+    g_signal_connect(application.get(), "activate", G_CALLBACK(on_activate), &shell);
+    const int status = g_application_run(G_APPLICATION(application.get()), argc, argv);
+    if (shell.bridge != nullptr) {
+        g_object_unref(shell.bridge);
+    }
+    if (shell.context != nullptr) {
+        g_object_unref(shell.context);
+    }
+    if (status != 0) {
+        return std::unexpected("事件循环以状态 " + std::to_string(status) + " 结束");
+    }
+    return {};
+}
+
+}  // namespace quillnest::platform

@@ -1,0 +1,27 @@
+#pragma once
+
+#include "lib/dispatch.hpp"
+
+#include <nlohmann/json.hpp>
+
+#include <expected>
+#include <functional>
+#include <string>
+#include <string_view>
+
+namespace quillnest::platform {
+
+// What start-up hands the desktop shell.
+struct ShellHooks {
+    // Runs once on the main thread after the window and its web view exist and before any page
+    // call is served. It ends the process itself when it cannot succeed.
+    std::function<void()> setup;
+    // Answers one page call: the command name and its argument object.
+    std::function<Reply(std::string_view name, const nlohmann::json& args)> dispatch;
+};
+
+// Builds the window, serves the page and runs the event loop until the user quits. An error is
+// the reason the shell could not be built.
+std::expected<void, std::string> run_shell(ShellHooks hooks, int argc, char** argv);
+
+}  // namespace quillnest::platform

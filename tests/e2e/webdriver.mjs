@@ -1,0 +1,114 @@
+// A small W3C WebDriver client for WebKitWebDriver, enough for the app's journeys.
+
+import { execFile } from 'node:child_process';
+import { promisify } from 'node:util';
+
+const run = promisify(execFile);
+const ELEMENT = 'element-6066-11e4-a52e-4f735466cecf';
+
+export class Session {
+  constructor(base, id) {
+    this.base = base;
+    this.id = id;
+  }
+
+  static async start(port, binary, args) {
+    const base = `http://127.0.0.1:${port}`;
+    const reply = await request(`${base}/session`, 'POST', {
+      capabilities: {
+        alwaysMatch: { 'webkitgtk:browserOptions': { binary, args } },
+      },
+    });
+    return new Session(base, reply.sessionId);
+  }
+
+  command(method, path, body) {
+    return request(`${this.base}/session/${this.id}${path}`, method, body);
+  }
+
+  end() {
+    return this.command('DELETE', '');
+  }
+
+  navigate(url) {
+    return this.command('POST', '/url', { url });
+  }
+
+  execute(script, args = []) {
+    return this.command('POST', '/execute/sync', { script, args });
+  }
+
+  executeAsync(script, args = []) {
+    return this.command('POST', '/execute/async', { script, args });
+  }
+
+  // Waits for an element to match, for up to `timeout` milliseconds.
+  async find(xpath, timeout = 5000) {
+    const deadline = Date.now() + timeout;
+    for (;;) {
+      try {
+        const found = await this.command('POST', '/element', { using: 'xpath', value: xpath });
+        return found[ELEMENT];
+      } catch (error) {
+        if (Date.now() > deadline) {
+          throw new Error(`no element matches ${xpath}: ${error.message}`);
+        }
+        await new Promise((resolve) => setTimeout(resolve, 100));
+      }
+    }
+  }
+
+  async gone(xpath, timeout = 5000) {
+    const deadline = Date.now() + timeout;
+    while (Date.now() < deadline) {
+      const found = await this.command('POST', '/elements', { using: 'xpath', value: xpath });
+      if (found.length === 0) {
+        return;
+      }
+      await new Promise((resolve) => setTimeout(resolve, 100));
+    }
+    throw new Error(`still there: ${xpath}`);
+  }
+
+  async click(xpath) {
+    await this.command('POST', `/element/${await this.find(xpath)}/click`, {});
+  }
+
+  async type(xpath, text) {
+    await this.command('POST', `/element/${await this.find(xpath)}/value`, { text });
+  }
+
+  async clear(xpath) {
+    await this.command('POST', `/element/${await this.find(xpath)}/clear`, {});
+  }
+
+  async text(xpath) {
+    return this.command('GET', `/element/${await this.find(xpath)}/text`);
+  }
+
+  // A picture of the screen, after two frames so that it shows the latest state. Taken from
+  // the X server: WebKitWebDriver's own screenshot stalls once the page has changed views.
+  async screenshot(path) {
+    await this.executeAsync(
+      'const done = arguments[0]; requestAnimationFrame(() => requestAnimationFrame(() => done()));',
+    );
+    await run('import', ['-window', 'root', '-crop', '960x680+160+110', '+repage', path]);
+  }
+}
+
+async function request(url, method, body) {
+  const response = await fetch(url, {
+    method,
+    headers: { 'Content-Type': 'application/json' },
+    body: body === undefined ? undefined : JSON.stringify(body),
+  });
+  const reply = await response.json();
+  if (!response.ok) {
+    throw new Error(`${method} ${url}: ${reply.value?.error}: ${reply.value?.message}`);
+  }
+  return reply.value;
+}
+
+// Elements by their exact text, and by their placeholder.
+export const byText = (text) => `//*[normalize-space(text())='${text}']`;
+export const byPlaceholder = (text) => `//input[@placeholder='${text}']`;

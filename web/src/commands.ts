@@ -1,0 +1,46 @@
+import { hostInvoke } from './bridge';
+import type {
+  AppSettings,
+  DashboardStats,
+  DiaryEntry,
+  DiaryFields,
+  UpdateDiaryRequest,
+} from './types';
+
+export type Invoke = (cmd: string, args: Record<string, unknown>) => Promise<unknown>;
+
+let invoke: Invoke = hostInvoke;
+
+// Lets the page's tests stand in for the host.
+export function setInvoke(replacement: Invoke): void {
+  invoke = replacement;
+}
+
+// Hands the command to the host and returns its promise unchanged: it resolves with the result
+// and rejects with the error's display text.
+export function invokeCommand<T>(cmd: string, args: Record<string, unknown> = {}): Promise<T> {
+  return invoke(cmd, args) as Promise<T>;
+}
+
+export const checkHasMasterPassword = () => invokeCommand<boolean>('check_has_master_password');
+export const setupMasterPassword = (password: string) =>
+  invokeCommand<null>('setup_master_password', { password });
+export const unlock = (password: string) => invokeCommand<null>('unlock', { password });
+export const lock = () => invokeCommand<null>('lock');
+export const getEntries = () => invokeCommand<DiaryEntry[]>('get_entries');
+export const searchEntries = (keyword: string) =>
+  invokeCommand<DiaryEntry[]>('search_entries', { keyword });
+export const createEntry = (req: DiaryFields) => invokeCommand<DiaryEntry>('create_entry', { req });
+export const updateEntry = (req: UpdateDiaryRequest) => invokeCommand<null>('update_entry', { req });
+export const deleteEntry = (id: string) => invokeCommand<null>('delete_entry', { id });
+export const getDashboard = () => invokeCommand<DashboardStats>('get_dashboard');
+export const getSettings = () => invokeCommand<AppSettings>('get_settings');
+export const saveSettings = (settings: AppSettings) =>
+  invokeCommand<null>('save_settings', { settings });
+export const exportData = () => invokeCommand<string>('export_data');
+export const wipeAllData = () => invokeCommand<null>('wipe_all_data');
+
+// A rejection's string form, as the user is shown it.
+export function errorText(reason: unknown): string {
+  return String(reason);
+}

@@ -1,0 +1,147 @@
+import { useState } from 'preact/hooks';
+import { errorText, setupMasterPassword, unlock } from '../commands';
+import { BookOpen, Eye, EyeOff } from '../icons';
+import { appStore, useAppStore } from '../store';
+
+const fieldStyle = {
+  width: '100%',
+  padding: '12px',
+  borderRadius: '8px',
+  border: '1px solid var(--border)',
+  background: 'var(--bg-secondary)',
+  color: 'var(--text-primary)',
+  fontSize: '15px',
+  boxSizing: 'border-box',
+  outline: 'none',
+} as const;
+
+export function LockScreen() {
+  const { view } = useAppStore();
+  const setup = view === 'setup';
+  const [password, setPassword] = useState('');
+  const [confirm, setConfirm] = useState('');
+  const [revealed, setRevealed] = useState(false);
+  const [busy, setBusy] = useState(false);
+
+  const submit = () => {
+    if (busy || password === '') {
+      return;
+    }
+    if (setup && password !== confirm) {
+      appStore.setError('两次密码不一致');
+      return;
+    }
+    setBusy(true);
+    (setup ? setupMasterPassword(password) : unlock(password))
+      .then(
+        () => appStore.setView('main'),
+        (reason) => appStore.setError(errorText(reason)),
+      )
+      .finally(() => setBusy(false));
+  };
+
+  const onKeyDown = (submitsHere: boolean) => (event: KeyboardEvent) => {
+    if (event.key === 'Enter' && submitsHere) {
+      submit();
+    }
+  };
+
+  const type = revealed ? 'text' : 'password';
+  const ToggleIcon = revealed ? EyeOff : Eye;
+
+  return (
+    <div
+      style={{
+        height: '100vh',
+        display: 'flex',
+        alignItems: 'center',
+        justifyContent: 'center',
+        background: 'var(--bg-primary)',
+      }}
+    >
+      <div
+        style={{
+          width: '320px',
+          display: 'flex',
+          flexDirection: 'column',
+          alignItems: 'center',
+          gap: '24px',
+        }}
+      >
+        <div
+          style={{
+            width: '64px',
+            height: '64px',
+            borderRadius: '16px',
+            background: 'var(--accent)',
+            display: 'flex',
+            alignItems: 'center',
+            justifyContent: 'center',
+          }}
+        >
+          <BookOpen size={32} color="#fff" />
+        </div>
+        <h1 style={{ fontSize: '24px', fontWeight: 700 }}>Inkmoss</h1>
+        <p style={{ fontSize: '14px', color: 'var(--text-secondary)' }}>
+          {setup ? '设置主密码以保护数据' : '输入主密码解锁'}
+        </p>
+        <div style={{ position: 'relative', width: '100%' }}>
+          <input
+            type={type}
+            placeholder="主密码"
+            value={password}
+            autoFocus
+            onInput={(event) => setPassword(event.currentTarget.value)}
+            onKeyDown={onKeyDown(!setup)}
+            style={{ ...fieldStyle, paddingRight: '40px' }}
+          />
+          <span
+            role="button"
+            aria-label={revealed ? '隐藏密码' : '显示密码'}
+            onClick={() => setRevealed(!revealed)}
+            style={{
+              position: 'absolute',
+              right: '12px',
+              top: '50%',
+              transform: 'translateY(-50%)',
+              display: 'flex',
+              color: 'var(--text-secondary)',
+              cursor: 'pointer',
+            }}
+          >
+            <ToggleIcon size={18} />
+          </span>
+        </div>
+        {setup && (
+          <input
+            type={type}
+            placeholder="确认密码"
+            value={confirm}
+            onInput={(event) => setConfirm(event.currentTarget.value)}
+            onKeyDown={onKeyDown(true)}
+            style={fieldStyle}
+          />
+        )}
+        <button
+          type="button"
+          disabled={busy}
+          onClick={submit}
+          style={{
+            width: '100%',
+            padding: '12px',
+            borderRadius: '8px',
+            border: 'none',
+            background: 'var(--accent)',
+            color: '#fff',
+            fontSize: '15px',
+            fontWeight: 600,
+            cursor: 'pointer',
+            opacity: busy ? 0.6 : 1,
+          }}
+        >
+          {busy ? '处理中...' : setup ? '创建密码' : '解锁'}
+        </button>
+      </div>
+    </div>
+  );
+}

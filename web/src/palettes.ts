@@ -1,0 +1,1 @@
+export const MOOD_PALETTE = ['😊', '😐', '😢', '😡', '😴', '🤩', '😰'] as const;
