@@ -53,6 +53,7 @@ add_executable(quillnest
   src/platform/gtk/page_scheme.cpp
   src/platform/gtk/bridge.cpp
   src/platform/gtk/navigation.cpp
+  src/platform/gtk/downloads.cpp
   ${GENERATED_DIR}/page_assets.cpp
   ${GENERATED_DIR}/window_icon.cpp)
 target_include_directories(quillnest PRIVATE config)

@@ -24,8 +24,8 @@ argon2_type library_type(Argon2Variant variant) {
 // libargon2 takes non-const pointers for its inputs; without the clearing flags it only reads
 // through them.
 std::uint8_t* input(std::span<const unsigned char> bytes) {
-    return const_cast<std::uint8_t*>(
-        bytes.data());  // NOLINT(cppcoreguidelines-pro-type-const-cast): read-only, see above
+    // NOLINTNEXTLINE(cppcoreguidelines-pro-type-const-cast): read-only, see above
+    return const_cast<std::uint8_t*>(bytes.data());
 }
 
 }  // namespace

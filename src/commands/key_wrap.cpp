@@ -117,11 +117,9 @@ Result<DataKey> unwrap_data_key(const KeyEncryptionKey& kek, std::string_view st
         return AppError::crypto("解密失败: " + openssl_reason("authentication failed"));
     }
 
-    const std::string_view text(
-        reinterpret_cast<const char*>(
-            plaintext.bytes().data()),  // NOLINT(cppcoreguidelines-pro-type-reinterpret-cast):
-                                        // the plaintext's bytes as text
-        plaintext.size());
+    // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast): the plaintext's bytes as text
+    const auto* chars = reinterpret_cast<const char*>(plaintext.bytes().data());
+    const std::string_view text(chars, plaintext.size());
     if (auto problem = utf8_problem(text)) {
         return AppError::crypto("UTF-8 解码失败: " + *problem);
     }

@@ -16,9 +16,8 @@ void fill_random(std::span<unsigned char> buffer) {
     while (!buffer.empty()) {
         const std::size_t count = std::min(buffer.size(), most_per_call);
         if (getentropy(buffer.data(), count) != 0) {
-            fatal(std::string("系统随机数源不可用: ") +
-                  std::strerror(
-                      errno));  // NOLINT(concurrency-mt-unsafe): the process ends right here
+            // NOLINTNEXTLINE(concurrency-mt-unsafe): the process ends right here
+            fatal(std::string("系统随机数源不可用: ") + std::strerror(errno));
         }
         buffer = buffer.subspan(count);
     }

@@ -47,11 +47,9 @@ class SecretBytes {
         : m_bytes(bytes.begin(), bytes.end()) {}
     // Takes the text over and wipes the original.
     static SecretBytes take(std::string& text) {
-        SecretBytes secret(
-            std::span(reinterpret_cast<const unsigned char*>(
-                          text.data()),  // NOLINT(cppcoreguidelines-pro-type-reinterpret-cast):
-                                         // bytes of the text
-                      text.size()));
+        // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast): the bytes of the text
+        const auto* bytes = reinterpret_cast<const unsigned char*>(text.data());
+        SecretBytes secret(std::span(bytes, text.size()));
         OPENSSL_cleanse(text.data(), text.size());
         text.clear();
         return secret;

@@ -92,10 +92,9 @@ Result<std::string> Statement::column_text(int index) const {
     if (bytes == nullptr) {
         return AppError::database(last_error(m_connection));
     }
-    std::string text(reinterpret_cast<const char*>(
-                         bytes),  // NOLINT(cppcoreguidelines-pro-type-reinterpret-cast):
-                                  // SQLite hands out text as unsigned char
-                     static_cast<std::size_t>(sqlite3_column_bytes(statement, index)));
+    // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast): SQLite hands out unsigned char
+    const auto* chars = reinterpret_cast<const char*>(bytes);
+    std::string text(chars, static_cast<std::size_t>(sqlite3_column_bytes(statement, index)));
     if (auto problem = utf8_problem(text)) {
         const char* name = sqlite3_column_name(statement, index);
         return AppError::database(

@@ -13,9 +13,8 @@ class [[nodiscard]] Result : public std::expected<T, E> {
   public:
     using std::expected<T, E>::expected;
 
-    Result(E error)
-        : std::expected<T, E>(std::unexpect, std::move(error)) {
-    }  // NOLINT(google-explicit-constructor): errors convert like std::unexpected
+    // NOLINTNEXTLINE(google-explicit-constructor): errors convert like std::unexpected does
+    Result(E error) : std::expected<T, E>(std::unexpect, std::move(error)) {}
 };
 
 // Early return of a failed Result (or any std::expected), giving the success value otherwise.

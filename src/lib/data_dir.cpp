@@ -34,11 +34,14 @@ std::optional<std::string> passwd_home() {
 }  // namespace
 
 HomeSources current_home_sources() {
+    // Read once at start-up, before any thread exists.
+    // NOLINTBEGIN(concurrency-mt-unsafe)
+    const char* xdg_data_home = std::getenv("XDG_DATA_HOME");
+    const char* home = std::getenv("HOME");
+    // NOLINTEND(concurrency-mt-unsafe)
     return {
-        .xdg_data_home =
-            non_empty(std::getenv("XDG_DATA_HOME")),  // NOLINT(concurrency-mt-unsafe): read once at
-                                                      // start-up, before any thread exists
-        .home = non_empty(std::getenv("HOME")),       // NOLINT(concurrency-mt-unsafe): as above
+        .xdg_data_home = non_empty(xdg_data_home),
+        .home = non_empty(home),
         .passwd_home = passwd_home(),
     };
 }

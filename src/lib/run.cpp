@@ -17,8 +17,8 @@ int run(int argc, char** argv) {
                 auto opened = open_app_state(std::nullopt, current_home_sources());
                 if (!opened) {
                     std::cerr << opened.error() << '\n';
-                    std::exit(
-                        EXIT_FAILURE);  // NOLINT(concurrency-mt-unsafe): start-up cannot go on
+                    // NOLINTNEXTLINE(concurrency-mt-unsafe): start-up cannot go on
+                    std::exit(EXIT_FAILURE);
                 }
                 state = std::move(*opened);
             },

@@ -61,7 +61,10 @@ export class Session {
   async gone(xpath, timeout = 5000) {
     const deadline = Date.now() + timeout;
     while (Date.now() < deadline) {
-      const found = await this.command('POST', '/elements', { using: 'xpath', value: xpath });
+      // A page that is changing under the query can make it fail; that is asked again.
+      const found = await this.command('POST', '/elements', { using: 'xpath', value: xpath }).catch(
+        () => [undefined],
+      );
       if (found.length === 0) {
         return;
       }
@@ -70,16 +73,44 @@ export class Session {
     throw new Error(`still there: ${xpath}`);
   }
 
+  // Clicks the element after scrolling it into the middle of its scrolling box, which the
+  // driver does not do for boxes nested inside the page.
   async click(xpath) {
-    await this.command('POST', `/element/${await this.find(xpath)}/click`, {});
+    try {
+      const element = await this.find(xpath);
+      await this.execute("arguments[0].scrollIntoView({ block: 'center' });", [
+        { [ELEMENT]: element },
+      ]);
+      await this.command('POST', `/element/${element}/click`, {});
+    } catch (error) {
+      throw new Error(`clicking ${xpath}: ${error.message}`);
+    }
   }
 
   async type(xpath, text) {
     await this.command('POST', `/element/${await this.find(xpath)}/value`, { text });
   }
 
+  // Erases a field's text with key presses, so that the page hears each change.
+  async erase(xpath) {
+    const element = await this.find(xpath);
+    const length = await this.execute('return arguments[0].value.length;', [{ [ELEMENT]: element }]);
+    await this.command('POST', `/element/${element}/value`, {
+      text: `\uE010${'\uE003'.repeat(length)}`,
+    });
+  }
+
   async clear(xpath) {
     await this.command('POST', `/element/${await this.find(xpath)}/clear`, {});
+  }
+
+  // An element as a script argument.
+  async element(xpath) {
+    return { [ELEMENT]: await this.find(xpath) };
+  }
+
+  async value(xpath) {
+    return this.execute('return arguments[0].value;', [{ [ELEMENT]: await this.find(xpath) }]);
   }
 
   async text(xpath) {
@@ -109,6 +140,7 @@ async function request(url, method, body) {
   return reply.value;
 }
 
-// Elements by their exact text, and by their placeholder.
-export const byText = (text) => `//*[normalize-space(text())='${text}']`;
-export const byPlaceholder = (text) => `//input[@placeholder='${text}']`;
+// The innermost element whose whole text is `text`, and an input by its placeholder.
+export const byText = (text) =>
+  `//*[normalize-space(.)='${text}' and not(*[normalize-space(.)='${text}'])]`;
+export const byPlaceholder = (text) => `//*[@placeholder='${text}']`;

@@ -1,12 +1,25 @@
 import { useEffect, useState } from 'preact/hooks';
-import type { Page, View } from './types';
+import type { EntryForm } from './entry_form';
+import { MOOD_PALETTE } from './palettes';
+import type { AppSettings, DiaryEntry, Page, View } from './types';
 
 export const ERROR_DISPLAY_MS = 3000;
+export const DEFAULT_AUTO_LOCK_MINUTES = 5;
 
 export interface AppState {
   view: View;
   page: Page;
   error: string;
+  // The two settings as the page acts on them: minutes without input before locking (below 1:
+  // never), and the mood a new entry starts with.
+  autoLockMinutes: number;
+  defaultMood: string;
+}
+
+// An editor that was open when the page locked itself, kept in memory until the next unlock.
+export interface Draft {
+  form: EntryForm;
+  editing?: DiaryEntry;
 }
 
 type Listener = () => void;
@@ -14,7 +27,14 @@ type Listener = () => void;
 // What more than one component needs. Every non-empty error starts its own timer, which clears
 // whatever text is showing when it fires; timers are never cancelled or restarted.
 export class AppStore {
-  private state: AppState = { view: 'unlock', page: 'diary', error: '' };
+  private state: AppState = {
+    view: 'unlock',
+    page: 'diary',
+    error: '',
+    autoLockMinutes: DEFAULT_AUTO_LOCK_MINUTES,
+    defaultMood: MOOD_PALETTE[0],
+  };
+  private draft: Draft | undefined;
   private readonly listeners = new Set<Listener>();
 
   get snapshot(): AppState {
@@ -30,6 +50,25 @@ export class AppStore {
     if (error !== '') {
       setTimeout(() => this.update({ error: '' }), ERROR_DISPLAY_MS);
     }
+  };
+
+  // Takes on saved settings; a mood that is not one of the palette's falls back to the first.
+  applySettings = (settings: AppSettings): void => {
+    const known = (MOOD_PALETTE as readonly string[]).includes(settings.default_mood);
+    this.update({
+      autoLockMinutes: settings.auto_lock_minutes,
+      defaultMood: known ? settings.default_mood : MOOD_PALETTE[0],
+    });
+  };
+
+  keepDraft = (draft: Draft): void => {
+    this.draft = draft;
+  };
+
+  takeDraft = (): Draft | undefined => {
+    const draft = this.draft;
+    this.draft = undefined;
+    return draft;
   };
 
   subscribe(listener: Listener): () => void {

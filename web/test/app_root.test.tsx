@@ -34,11 +34,15 @@ describe('AppRoot', () => {
   });
 
   test('the main layout shows the sidebar; locking returns to the unlock screen on the same page', async () => {
-    fakeHost({ check_has_master_password: async () => true, lock: async () => null });
+    fakeHost({
+      check_has_master_password: async () => true,
+      lock: async () => null,
+      get_settings: () => Promise.reject('x'),
+    });
     appStore.setView('main');
     appStore.setPage('settings');
     render(<AppRoot />);
-    expect(screen.getByText('设置').closest('[aria-current]')).toBeTruthy();
+    expect(screen.getAllByText('设置')[0].closest('[aria-current]')).toBeTruthy();
     fireEvent.click(screen.getByText('锁定'));
     expect(await screen.findByText('输入主密码解锁')).toBeTruthy();
     expect(appStore.snapshot.page).toBe('settings');

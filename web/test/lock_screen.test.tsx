@@ -32,17 +32,32 @@ describe('LockScreen', () => {
   });
 
   test('unlock mode submits on Enter and on the button, sending the text unchanged', async () => {
-    const calls = fakeHost({ unlock: async () => null });
+    const calls = fakeHost({
+      unlock: async () => null,
+      get_settings: async () => ({ auto_lock_minutes: 12, default_mood: '🤩' }),
+    });
     render(<LockScreen />);
     type(fields().password, '  ');
     fireEvent.keyDown(fields().password, { key: 'Enter' });
     await flush();
-    expect(calls).toEqual([{ cmd: 'unlock', args: { password: '  ' } }]);
-    expect(appStore.snapshot.view).toBe('main');
+    // Once unlocked, the page reads the settings it acts on.
+    expect(calls).toEqual([
+      { cmd: 'unlock', args: { password: '  ' } },
+      { cmd: 'get_settings', args: {} },
+    ]);
+    expect(appStore.snapshot).toMatchObject({
+      view: 'main',
+      autoLockMinutes: 12,
+      defaultMood: '🤩',
+    });
   });
 
   test('setup mode: Enter in the first field does nothing, mismatches are refused', async () => {
-    const calls = fakeHost({ setup_master_password: async () => null });
+    const calls = fakeHost({
+      setup_master_password: async () => null,
+      get_settings: () => Promise.reject('数据库错误: x'),
+    });
+    appStore.applySettings({ auto_lock_minutes: 30, default_mood: '😡' });
     appStore.setView('setup');
     render(<LockScreen />);
     expect(screen.getByText('设置主密码以保护数据')).toBeTruthy();
@@ -58,8 +73,10 @@ describe('LockScreen', () => {
     type(confirm as HTMLInputElement, '秘密 😊');
     fireEvent.keyDown(confirm as HTMLInputElement, { key: 'Enter' });
     await flush();
-    expect(calls).toEqual([{ cmd: 'setup_master_password', args: { password: '秘密 😊' } }]);
-    expect(appStore.snapshot.view).toBe('main');
+    expect(calls.map((call) => call.cmd)).toEqual(['setup_master_password', 'get_settings']);
+    expect(calls[0].args).toEqual({ password: '秘密 😊' });
+    // A failed read falls back to the defaults.
+    expect(appStore.snapshot).toMatchObject({ view: 'main', autoLockMinutes: 5, defaultMood: '😊' });
   });
 
   test('while busy the button is disabled; a failure shows the text and keeps the typing', async () => {

@@ -6,7 +6,13 @@ describe('AppStore', () => {
   afterEach(() => vi.useRealTimers());
 
   test('starts on the unlock view and the diary page, with no error', () => {
-    expect(new AppStore().snapshot).toEqual({ view: 'unlock', page: 'diary', error: '' });
+    expect(new AppStore().snapshot).toEqual({
+      view: 'unlock',
+      page: 'diary',
+      error: '',
+      autoLockMinutes: 5,
+      defaultMood: '😊',
+    });
   });
 
   test('an error clears itself after three seconds', () => {
@@ -32,6 +38,14 @@ describe('AppStore', () => {
     const store = new AppStore();
     store.setError('');
     expect(vi.getTimerCount()).toBe(0);
+  });
+
+  test('settings take effect; an unknown default mood falls back to the first of the palette', () => {
+    const store = new AppStore();
+    store.applySettings({ auto_lock_minutes: 0, default_mood: '😴' });
+    expect(store.snapshot).toMatchObject({ autoLockMinutes: 0, defaultMood: '😴' });
+    store.applySettings({ auto_lock_minutes: 9, default_mood: 'x' });
+    expect(store.snapshot).toMatchObject({ autoLockMinutes: 9, defaultMood: '😊' });
   });
 
   test('subscribers hear every change until they leave', () => {

@@ -79,14 +79,12 @@ gboolean on_message(WebKitUserContentManager* /*manager*/, JSCValue* value,
 
 }  // namespace
 
-WebKitUserContentManager* create_bridge(const ShellHooks& hooks) {
+WebKitUserContentManager* create_bridge(ShellHooks& hooks) {
     WebKitUserContentManager* manager = webkit_user_content_manager_new();
     webkit_user_content_manager_register_script_message_handler_with_reply(manager, handler_name,
                                                                            world_name);
-    g_signal_connect(
-        manager, "script-message-with-reply-received::quillnest", G_CALLBACK(on_message),
-        const_cast<ShellHooks*>(&hooks));  // NOLINT(cppcoreguidelines-pro-type-const-cast): GLib's
-                                           // user data is untyped; the handler only reads it
+    g_signal_connect(manager, "script-message-with-reply-received::quillnest",
+                     G_CALLBACK(on_message), &hooks);
 
     const std::string allowed = std::string(page_origin) + "/*";
     const std::array<const gchar*, 2> allow_list{allowed.c_str(), nullptr};

@@ -10,6 +10,7 @@ namespace quillnest::platform::gtk {
 // handler lives in an isolated script world, so neither the page's own scripts nor any frame in
 // it can reach it directly; a relay in that world, injected only into the app's top frame,
 // passes requests and answers across as DOM events.
-WebKitUserContentManager* create_bridge(const ShellHooks& hooks);
+// `hooks` must outlive the manager.
+WebKitUserContentManager* create_bridge(ShellHooks& hooks);
 
 }  // namespace quillnest::platform::gtk

@@ -2,6 +2,7 @@
 
 #include "identity.hpp"
 #include "platform/gtk/bridge.hpp"
+#include "platform/gtk/downloads.hpp"
 #include "platform/gtk/gobject_ptr.hpp"
 #include "platform/gtk/main_window.hpp"
 #include "platform/gtk/page_scheme.hpp"
@@ -10,7 +11,9 @@
 #include <webkit2/webkit2.h>
 
 #include <array>
+#include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 
 namespace quillnest::platform {
@@ -22,6 +25,8 @@ using gtk::Automation;
 struct Shell {
     ShellHooks hooks;
     Automation automation = Automation::Off;
+    // Under automation only: where an export is saved instead of asking.
+    std::optional<std::string> export_destination;
     GtkApplication* application = nullptr;
     WebKitWebContext* context = nullptr;
     WebKitUserContentManager* bridge = nullptr;
@@ -45,21 +50,21 @@ constexpr std::array edit_actions{
 };
 
 void run_edit_action(GSimpleAction* /*action*/, GVariant* /*parameter*/, gpointer data) {
-    const auto* edit = static_cast<const EditAction*>(data);
+    const EditAction& edit = edit_actions.at(GPOINTER_TO_SIZE(data));
     auto* shell_app = GTK_APPLICATION(g_application_get_default());
     GtkWindow* window = gtk_application_get_active_window(shell_app);
     GtkWidget* child = window != nullptr ? gtk_bin_get_child(GTK_BIN(window)) : nullptr;
     if (child != nullptr && WEBKIT_IS_WEB_VIEW(child)) {
-        webkit_web_view_execute_editing_command(WEBKIT_WEB_VIEW(child), edit->command);
+        webkit_web_view_execute_editing_command(WEBKIT_WEB_VIEW(child), edit.command);
     }
 }
 
 void add_edit_actions(GtkApplication* application) {
-    for (const EditAction& edit : edit_actions) {
+    for (std::size_t index = 0; index < edit_actions.size(); ++index) {
+        const EditAction& edit = edit_actions.at(index);
         const gtk::GObjectPtr<GSimpleAction> action(g_simple_action_new(edit.name, nullptr));
         g_signal_connect(action.get(), "activate", G_CALLBACK(run_edit_action),
-                         const_cast<EditAction*>(&edit));  // NOLINT(cppcoreguidelines-pro-type-const-cast):
-                                                           // GLib's user data is untyped; only read
+                         GSIZE_TO_POINTER(index));
         g_action_map_add_action(G_ACTION_MAP(application), G_ACTION(action.get()));
         const std::string detailed = std::string("app.") + edit.name;
         gtk_application_set_accels_for_action(application, detailed.c_str(),
@@ -96,6 +101,7 @@ void on_activate(GtkApplication* application, gpointer data) {
     shell.application = application;
     shell.context = webkit_web_context_new();
     gtk::register_page_scheme(shell.context);
+    gtk::handle_downloads(shell.context, shell.export_destination);
     shell.bridge = gtk::create_bridge(shell.hooks);
     add_edit_actions(application);
 
@@ -123,6 +129,16 @@ Automation automation_requested(std::span<char*> arguments) {
     return Automation::Off;
 }
 
+std::optional<std::string> export_destination(std::span<char*> arguments) {
+    constexpr std::string_view option = "--export-to=";
+    for (const std::string_view argument : arguments) {
+        if (argument.starts_with(option)) {
+            return std::string(argument.substr(option.size()));
+        }
+    }
+    return std::nullopt;
+}
+
 }  // namespace
 
 std::expected<void, std::string> run_shell(ShellHooks hooks, int argc, char** argv) {
@@ -130,9 +146,13 @@ std::expected<void, std::string> run_shell(ShellHooks hooks, int argc, char** ar
         return std::unexpected(
             "无法打开图形显示: 没有可用的显示 (DISPLAY 或 WAYLAND_DISPLAY 未设置或无法连接)");
     }
-    Shell shell{
-        .hooks = std::move(hooks),
-        .automation = automation_requested(std::span(argv, static_cast<std::size_t>(argc)))};
+    const std::span arguments(argv, static_cast<std::size_t>(argc));
+    Shell shell{.hooks = std::move(hooks),
+                .automation = automation_requested(arguments),
+                .export_destination = std::nullopt};
+    if (shell.automation == Automation::Controlled) {
+        shell.export_destination = export_destination(arguments);
+    }
     g_set_prgname(identity::app_identifier);
     g_set_application_name(identity::product_name);
 
@@ -144,6 +164,9 @@ std::expected<void, std::string> run_shell(ShellHooks hooks, int argc, char** ar
     g_application_add_main_option(G_APPLICATION(application.get()), "automation", 0,
                                   G_OPTION_FLAG_NONE, G_OPTION_ARG_NONE,
                                   "Let WebKitWebDriver drive the window (for tests)", nullptr);
+    g_application_add_main_option(G_APPLICATION(application.get()), "export-to", 0,
+                                  G_OPTION_FLAG_NONE, G_OPTION_ARG_FILENAME,
+                                  "With --automation: save exports here instead of asking", "FILE");
     g_signal_connect(application.get(), "activate", G_CALLBACK(on_activate), &shell);
     const int status = g_application_run(G_APPLICATION(application.get()), argc, argv);
     if (shell.bridge != nullptr) {

@@ -1,12 +1,16 @@
 import { useEffect } from 'preact/hooks';
 import { checkHasMasterPassword } from '../commands';
 import { appStore, useAppStore } from '../store';
+import { AutoLock } from './AutoLock';
+import { DashboardPage } from './DashboardPage';
+import { DiaryPage } from './DiaryPage';
 import { ErrorToast } from './ErrorToast';
 import { LockScreen } from './LockScreen';
+import { SettingsPage } from './SettingsPage';
 import { Sidebar } from './Sidebar';
 
 export function AppRoot() {
-  const { view } = useAppStore();
+  const { view, page } = useAppStore();
 
   // The one command sent before the user acts. A failure leaves the unlock screen up.
   useEffect(() => {
@@ -33,7 +37,12 @@ export function AppRoot() {
           }}
         >
           <Sidebar />
-          <main style={{ flex: 1, overflow: 'auto', position: 'relative' }} />
+          <main style={{ flex: 1, overflow: 'auto', position: 'relative' }}>
+            {page === 'dashboard' && <DashboardPage />}
+            {page === 'diary' && <DiaryPage />}
+            {page === 'settings' && <SettingsPage />}
+          </main>
+          <AutoLock />
         </div>
       ) : (
         <LockScreen />

@@ -1,6 +1,7 @@
 import { useState } from 'preact/hooks';
 import { errorText, setupMasterPassword, unlock } from '../commands';
 import { BookOpen, Eye, EyeOff } from '../icons';
+import { openMainLayout } from '../session';
 import { appStore, useAppStore } from '../store';
 
 const fieldStyle = {
@@ -34,7 +35,7 @@ export function LockScreen() {
     setBusy(true);
     (setup ? setupMasterPassword(password) : unlock(password))
       .then(
-        () => appStore.setView('main'),
+        openMainLayout,
         (reason) => appStore.setError(errorText(reason)),
       )
       .finally(() => setBusy(false));

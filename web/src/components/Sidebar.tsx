@@ -1,5 +1,5 @@
-import { errorText, lock } from '../commands';
 import { BookOpen, LayoutDashboard, Lock, Settings, type LucideIcon } from '../icons';
+import { lockNow } from '../session';
 import { appStore, useAppStore } from '../store';
 import type { Page } from '../types';
 
@@ -27,13 +27,6 @@ const itemStyle = {
 
 export function Sidebar() {
   const { page } = useAppStore();
-
-  const onLock = () => {
-    lock().then(
-      () => appStore.setView('unlock'),
-      (reason) => appStore.setError(errorText(reason)),
-    );
-  };
 
   return (
     <aside
@@ -85,7 +78,7 @@ export function Sidebar() {
       <div style={{ padding: '12px 8px', borderTop: '1px solid var(--border)' }}>
         <div
           role="button"
-          onClick={onLock}
+          onClick={lockNow}
           style={{ ...itemStyle, color: 'var(--text-secondary)' }}
         >
           <Lock size={18} />

@@ -1,0 +1,50 @@
+// Steps a person takes, shared by the journeys.
+import { Session, byPlaceholder, byText } from './webdriver.mjs';
+
+export const PAGE = 'app://localhost/index.html';
+
+export async function openApp(extraArgs = []) {
+  const session = await Session.start(Number(process.env.WEBDRIVER_PORT), process.env.QUILLNEST_APP, [
+    '--automation',
+    ...extraArgs,
+  ]);
+  await session.navigate(PAGE);
+  return session;
+}
+
+export async function keep(session, name) {
+  await session.screenshot(`${process.env.SCREENSHOT_DIR}/${name}.png`);
+}
+
+export async function createPassword(session, password) {
+  await session.find(byText('设置主密码以保护数据'));
+  await session.type(byPlaceholder('主密码'), password);
+  await session.type(byPlaceholder('确认密码'), password);
+  await session.click(byText('创建密码'));
+  await session.find(byText('锁定'));
+}
+
+// Typing through the driver drops emoji, so emoji are picked from the palettes.
+export async function writeEntry(session, { title, content, tags, mood, weather }) {
+  await session.click("//button[@aria-label='写日记']");
+  await session.type(byPlaceholder('标题 *'), title);
+  if (mood) {
+    await session.click(`//*[@role='radiogroup'][@aria-label='心情']/*[text()='${mood}']`);
+  }
+  if (weather) {
+    await session.click(`//*[@role='radiogroup'][@aria-label='天气']/*[text()='${weather}']`);
+  }
+  if (tags) {
+    await session.type(byPlaceholder('标签（逗号分隔）'), tags);
+  }
+  await session.type(byPlaceholder('写下今天的故事...'), content);
+}
+
+export async function save(session) {
+  await session.click(byText('保存'));
+  await session.gone("//*[@role='dialog']");
+}
+
+export async function goTo(session, label) {
+  await session.click(`//nav//*[normalize-space(.)='${label}']`);
+}

@@ -1,0 +1,85 @@
+import type { ComponentChildren } from 'preact';
+import { useEffect, useState } from 'preact/hooks';
+import { getDashboard } from '../commands';
+import { BookOpen, Calendar, FileText, Flame, type LucideIcon } from '../icons';
+import type { DashboardStats } from '../types';
+
+const block = {
+  padding: '16px',
+  borderRadius: '12px',
+  background: 'var(--bg-secondary)',
+  border: '1px solid var(--border)',
+};
+
+function Card({ label, value, Icon, colour }: { label: string; value: number; Icon: LucideIcon; colour: string }) {
+  return (
+    <div style={block}>
+      <div
+        style={{
+          display: 'flex',
+          alignItems: 'center',
+          gap: '8px',
+          marginBottom: '8px',
+          fontSize: '13px',
+          color: 'var(--text-secondary)',
+        }}
+      >
+        <Icon size={16} color={colour} />
+        {label}
+      </div>
+      <div style={{ fontSize: '24px', fontWeight: 700 }}>{value}</div>
+    </div>
+  );
+}
+
+function Page({ children }: { children: ComponentChildren }) {
+  return <div style={{ padding: '24px', height: '100%', overflowY: 'auto' }}>{children}</div>;
+}
+
+export function DashboardPage() {
+  const [stats, setStats] = useState<DashboardStats | undefined>();
+
+  // A failure leaves "加载中..." up, with no message.
+  useEffect(() => {
+    getDashboard().then(setStats, () => undefined);
+  }, []);
+
+  if (!stats) {
+    return <div style={{ padding: '24px' }}>加载中...</div>;
+  }
+  return (
+    <Page>
+      <h1 style={{ fontSize: '20px', fontWeight: 700, marginBottom: '20px' }}>仪表盘</h1>
+      <div
+        style={{
+          display: 'grid',
+          gridTemplateColumns: 'repeat(4, 1fr)',
+          gap: '16px',
+          marginBottom: '24px',
+        }}
+      >
+        <Card label="日记总数" value={stats.total_entries} Icon={BookOpen} colour="var(--accent)" />
+        <Card label="本月" value={stats.this_month} Icon={Calendar} colour="#007aff" />
+        <Card label="连续天数" value={stats.streak_days} Icon={Flame} colour="#ff9500" />
+        <Card label="总字数" value={stats.total_words} Icon={FileText} colour="#34c759" />
+      </div>
+      <div style={block}>
+        <h2 style={{ fontSize: '15px', fontWeight: 600, marginBottom: '12px' }}>心情统计</h2>
+        {stats.mood_stats.length === 0 ? (
+          <div style={{ fontSize: '13px', color: 'var(--text-secondary)' }}>暂无数据</div>
+        ) : (
+          <div style={{ display: 'flex', gap: '24px', flexWrap: 'wrap' }}>
+            {stats.mood_stats.map((stat) => (
+              <div key={stat.mood} style={{ display: 'flex', flexDirection: 'column', alignItems: 'center' }}>
+                <span style={{ fontSize: '32px' }}>{stat.mood}</span>
+                <span style={{ fontSize: '13px', color: 'var(--text-secondary)', marginTop: '4px' }}>
+                  {stat.count} 篇
+                </span>
+              </div>
+            ))}
+          </div>
+        )}
+      </div>
+    </Page>
+  );
+}

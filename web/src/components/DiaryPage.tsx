@@ -1,0 +1,190 @@
+import { useEffect, useRef, useState } from 'preact/hooks';
+import {
+  createEntry,
+  deleteEntry,
+  errorText,
+  getEntries,
+  searchEntries,
+  updateEntry,
+} from '../commands';
+import { buildRequest, formOf, newEntryForm, type EntryForm } from '../entry_form';
+import { Plus, Search } from '../icons';
+import { appStore } from '../store';
+import type { DiaryEntry, UpdateDiaryRequest } from '../types';
+import { ConfirmDialog } from './ConfirmDialog';
+import { EntryEditor } from './EntryEditor';
+import { EntryList } from './EntryList';
+import { EntryView } from './EntryView';
+
+interface Editor {
+  form: EntryForm;
+  editing?: DiaryEntry;
+}
+
+const reportError = (reason: unknown) => appStore.setError(errorText(reason));
+
+export function DiaryPage() {
+  const [entries, setEntries] = useState<DiaryEntry[]>([]);
+  const [keyword, setKeyword] = useState('');
+  const [selected, setSelected] = useState<DiaryEntry | undefined>();
+  const [editor, setEditor] = useState<Editor | undefined>(() => appStore.takeDraft());
+  const [deleting, setDeleting] = useState<DiaryEntry | undefined>();
+
+  // An editor still open when the page leaves the screen (the app locked itself) is kept in
+  // memory and opens again after the next unlock.
+  const openEditor = useRef(editor);
+  openEditor.current = editor;
+  useEffect(
+    () => () => {
+      if (openEditor.current) {
+        appStore.keepDraft(openEditor.current);
+      }
+    },
+    [],
+  );
+
+  const load = () => {
+    getEntries().then(setEntries, reportError);
+  };
+  useEffect(load, []);
+
+  const search = () => {
+    if (keyword === '') {
+      load();
+    } else {
+      searchEntries(keyword).then(setEntries, reportError);
+    }
+  };
+
+  const save = () => {
+    if (!editor) {
+      return;
+    }
+    if (!editor.form.title) {
+      appStore.setError('请输入标题');
+      return;
+    }
+    const request = buildRequest(editor.form, editor.editing);
+    const sent = editor.editing
+      ? updateEntry(request as UpdateDiaryRequest)
+      : createEntry(request);
+    sent.then(() => {
+      setEditor(undefined);
+      load();
+      setSelected(undefined);
+    }, reportError);
+  };
+
+  const remove = (entry: DiaryEntry) => {
+    setDeleting(undefined);
+    deleteEntry(entry.id).then(() => {
+      setSelected((current) => (current?.id === entry.id ? undefined : current));
+      load();
+    }, reportError);
+  };
+
+  return (
+    <div style={{ display: 'flex', height: '100%' }}>
+      <div
+        style={{
+          width: '300px',
+          flexShrink: 0,
+          display: 'flex',
+          flexDirection: 'column',
+          borderRight: '1px solid var(--border)',
+          overflow: 'hidden',
+        }}
+      >
+        <div style={{ display: 'flex', gap: '8px', padding: '16px 12px' }}>
+          <div style={{ position: 'relative', flex: 1 }}>
+            <span
+              style={{
+                position: 'absolute',
+                left: '8px',
+                top: '50%',
+                transform: 'translateY(-50%)',
+                display: 'flex',
+                color: 'var(--text-secondary)',
+              }}
+            >
+              <Search size={14} />
+            </span>
+            <input
+              placeholder="搜索..."
+              value={keyword}
+              onInput={(event) => setKeyword(event.currentTarget.value)}
+              onKeyDown={(event) => event.key === 'Enter' && search()}
+              style={{
+                width: '100%',
+                padding: '8px 8px 8px 28px',
+                borderRadius: '8px',
+                border: '1px solid var(--border)',
+                background: 'var(--bg-secondary)',
+                color: 'var(--text-primary)',
+                fontSize: '13px',
+              }}
+            />
+          </div>
+          <button
+            type="button"
+            aria-label="写日记"
+            onClick={() => setEditor({ form: newEntryForm(appStore.snapshot.defaultMood) })}
+            style={{
+              padding: '8px 10px',
+              borderRadius: '8px',
+              border: 'none',
+              background: 'var(--accent)',
+              cursor: 'pointer',
+              display: 'flex',
+              color: '#fff',
+            }}
+          >
+            <Plus size={16} />
+          </button>
+        </div>
+        <div role="listbox" aria-label="日记" style={{ flex: 1, overflowY: 'auto', padding: '0 8px' }}>
+          <EntryList entries={entries} selectedId={selected?.id} onSelect={setSelected} />
+        </div>
+      </div>
+      <div style={{ flex: 1, overflowY: 'auto', padding: '24px' }}>
+        {selected ? (
+          <EntryView
+            entry={selected}
+            onEdit={() => setEditor({ form: formOf(selected), editing: selected })}
+            onDelete={() => setDeleting(selected)}
+          />
+        ) : (
+          <div
+            style={{
+              height: '100%',
+              display: 'flex',
+              alignItems: 'center',
+              justifyContent: 'center',
+              color: 'var(--text-secondary)',
+            }}
+          >
+            选择一篇日记查看，或点击 + 创建新日记
+          </div>
+        )}
+      </div>
+      {editor && (
+        <EntryEditor
+          title={editor.editing ? '编辑日记' : '写日记'}
+          form={editor.form}
+          onChange={(form) => setEditor({ ...editor, form })}
+          onSave={save}
+          onClose={() => setEditor(undefined)}
+        />
+      )}
+      {deleting && (
+        <ConfirmDialog
+          title="删除这篇日记？"
+          text="删除后无法恢复。"
+          confirmLabel="删除"
+          onConfirm={() => remove(deleting)}
+          onCancel={() => setDeleting(undefined)}
+        />
+      )}
+    </div>
+  );
+}

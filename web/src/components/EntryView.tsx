@@ -1,0 +1,64 @@
+import { tagPills } from '../entry_form';
+import { Pencil, Trash2 } from '../icons';
+import type { DiaryEntry } from '../types';
+
+interface Props {
+  entry: DiaryEntry;
+  onEdit: () => void;
+  onDelete: () => void;
+}
+
+export function EntryView({ entry, onEdit, onDelete }: Props) {
+  const pills = entry.tags ? tagPills(entry.tags) : [];
+  return (
+    <article>
+      <div
+        style={{
+          display: 'flex',
+          alignItems: 'center',
+          justifyContent: 'space-between',
+          marginBottom: '16px',
+        }}
+      >
+        <div>
+          <h1 style={{ fontSize: '22px', fontWeight: 700, marginBottom: '4px' }}>
+            {entry.mood} {entry.title}
+          </h1>
+          <div style={{ fontSize: '13px', color: 'var(--text-secondary)' }}>
+            {entry.date} · {entry.weather}
+          </div>
+        </div>
+        <div style={{ display: 'flex', gap: '8px' }}>
+          <span role="button" aria-label="编辑" onClick={onEdit} style={{ display: 'flex', cursor: 'pointer', color: 'var(--text-secondary)' }}>
+            <Pencil size={18} />
+          </span>
+          <span role="button" aria-label="删除" onClick={onDelete} style={{ display: 'flex', cursor: 'pointer', color: '#ff3b30' }}>
+            <Trash2 size={18} />
+          </span>
+        </div>
+      </div>
+      {pills.length > 0 && (
+        <div style={{ display: 'flex', flexWrap: 'wrap', gap: '6px', marginBottom: '16px' }}>
+          {pills.map((pill, index) => (
+            <span
+              key={index}
+              style={{
+                padding: '2px 10px',
+                borderRadius: '12px',
+                fontSize: '12px',
+                background: 'var(--accent)',
+                color: '#fff',
+                opacity: 0.8,
+              }}
+            >
+              {pill}
+            </span>
+          ))}
+        </div>
+      )}
+      <div style={{ fontSize: '15px', lineHeight: 1.8, whiteSpace: 'pre-wrap', overflowWrap: 'anywhere' }}>
+        {entry.content}
+      </div>
+    </article>
+  );
+}

@@ -1,0 +1,150 @@
+import { useEffect, useState } from 'preact/hooks';
+import { errorText, exportData, getSettings, saveSettings, wipeAllData } from '../commands';
+import { Download, Trash2 } from '../icons';
+import { MOOD_PALETTE } from '../palettes';
+import { parseMinutes } from '../settings_form';
+import { appStore } from '../store';
+import type { AppSettings } from '../types';
+import { ConfirmDialog } from './ConfirmDialog';
+import { EmojiPicker } from './EmojiPicker';
+
+export const SAVED_DISPLAY_MS = 2000;
+
+const reportError = (reason: unknown) => appStore.setError(errorText(reason));
+
+// Offers the text as the download "diary_export.json"; the host asks where to save it.
+function offerDownload(text: string): void {
+  const address = URL.createObjectURL(new Blob([text], { type: 'application/json' }));
+  const link = document.createElement('a');
+  link.href = address;
+  link.download = 'diary_export.json';
+  link.dispatchEvent(new MouseEvent('click'));
+  URL.revokeObjectURL(address);
+}
+
+const wideButton = {
+  display: 'flex',
+  alignItems: 'center',
+  justifyContent: 'center',
+  gap: '8px',
+  padding: '12px',
+  borderRadius: '8px',
+  cursor: 'pointer',
+  fontSize: '14px',
+} as const;
+
+export function SettingsPage() {
+  const [settings, setSettings] = useState<AppSettings>({
+    auto_lock_minutes: 5,
+    default_mood: MOOD_PALETTE[0],
+  });
+  const [saved, setSaved] = useState(false);
+  const [confirmingWipe, setConfirmingWipe] = useState(false);
+
+  // A failure keeps the initial values, with no message.
+  useEffect(() => {
+    getSettings().then(setSettings, () => undefined);
+  }, []);
+
+  const save = () => {
+    saveSettings(settings).then(() => {
+      appStore.applySettings(settings);
+      setSaved(true);
+      setTimeout(() => setSaved(false), SAVED_DISPLAY_MS);
+    }, reportError);
+  };
+
+  const wipe = () => {
+    setConfirmingWipe(false);
+    wipeAllData().then(() => appStore.setView('setup'), reportError);
+  };
+
+  return (
+    <div style={{ padding: '24px', height: '100%', overflowY: 'auto', maxWidth: '500px' }}>
+      <h1 style={{ fontSize: '20px', fontWeight: 700, marginBottom: '20px' }}>设置</h1>
+      <div style={{ display: 'flex', flexDirection: 'column', gap: '16px' }}>
+        <label>
+          <div style={{ fontSize: '13px', color: 'var(--text-secondary)', marginBottom: '6px' }}>
+            自动锁定（分钟）
+          </div>
+          <input
+            type="number"
+            min={1}
+            max={60}
+            value={settings.auto_lock_minutes}
+            onInput={(event) =>
+              setSettings({ ...settings, auto_lock_minutes: parseMinutes(event.currentTarget.value) })
+            }
+            style={{
+              width: '100%',
+              padding: '10px',
+              borderRadius: '8px',
+              border: '1px solid var(--border)',
+              background: 'var(--bg-secondary)',
+              color: 'var(--text-primary)',
+              fontSize: '14px',
+            }}
+          />
+        </label>
+        <EmojiPicker
+          label="默认心情"
+          labelSize={12}
+          labelGap={6}
+          choices={MOOD_PALETTE}
+          value={settings.default_mood}
+          size={28}
+          gap={8}
+          fade={false}
+          onPick={(default_mood) => setSettings({ ...settings, default_mood })}
+        />
+        <button
+          type="button"
+          onClick={save}
+          style={{
+            padding: '12px',
+            borderRadius: '8px',
+            border: 'none',
+            background: 'var(--accent)',
+            color: '#fff',
+            fontSize: '15px',
+            fontWeight: 600,
+            cursor: 'pointer',
+          }}
+        >
+          {saved ? '已保存 ✓' : '保存设置'}
+        </button>
+        <hr style={{ border: 'none', borderTop: '1px solid var(--border)', margin: '8px 0' }} />
+        <button
+          type="button"
+          onClick={() => exportData().then(offerDownload, reportError)}
+          style={{
+            ...wideButton,
+            border: '1px solid var(--border)',
+            background: 'var(--bg-secondary)',
+            color: 'var(--text-primary)',
+          }}
+        >
+          <Download size={16} />
+          导出数据
+        </button>
+        <button
+          type="button"
+          onClick={() => setConfirmingWipe(true)}
+          style={{ ...wideButton, border: 'none', background: '#ff3b30', color: '#fff', fontWeight: 600 }}
+        >
+          <Trash2 size={16} />
+          清除所有数据
+        </button>
+      </div>
+      {confirmingWipe && (
+        <ConfirmDialog
+          title="清除所有数据？"
+          text="所有日记、设置和主密码都将被永久删除，且无法恢复。"
+          confirmLabel="清除"
+          onConfirm={wipe}
+          onCancel={() => setConfirmingWipe(false)}
+        />
+      )}
+    </div>
+  );
+}

@@ -1,0 +1,102 @@
+import { cleanup, fireEvent, render, screen, waitFor } from '@testing-library/preact';
+import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
+import { DashboardPage } from '../src/components/DashboardPage';
+import { SettingsPage } from '../src/components/SettingsPage';
+import { appStore } from '../src/store';
+import { fakeHost, resetStore } from './fake_host';
+
+describe('SettingsPage', () => {
+  beforeEach(() => {
+    vi.useFakeTimers({ shouldAdvanceTime: true });
+    resetStore();
+    appStore.setView('main');
+  });
+  afterEach(() => {
+    cleanup();
+    vi.useRealTimers();
+  });
+
+  test('a failed load keeps the defaults, and saving sends them; "已保存 ✓" shows for 2 s', async () => {
+    const calls = fakeHost({
+      get_settings: () => Promise.reject('x'),
+      save_settings: async () => null,
+    });
+    render(<SettingsPage />);
+    fireEvent.click(screen.getByText('保存设置'));
+    expect(await screen.findByText('已保存 ✓')).toBeTruthy();
+    expect(calls[1]).toEqual({
+      cmd: 'save_settings',
+      args: { settings: { auto_lock_minutes: 5, default_mood: '😊' } },
+    });
+    await vi.advanceTimersByTimeAsync(2000);
+    expect(screen.getByText('保存设置')).toBeTruthy();
+  });
+
+  test('a save takes effect at once for auto-lock and the default mood', async () => {
+    fakeHost({
+      get_settings: async () => ({ auto_lock_minutes: 10, default_mood: '😊' }),
+      save_settings: async () => null,
+    });
+    render(<SettingsPage />);
+    const minutes = (await screen.findByDisplayValue('10')) as HTMLInputElement;
+    fireEvent.input(minutes, { target: { value: '0' } });
+    expect(minutes.value).toBe('5');
+    fireEvent.input(minutes, { target: { value: '75' } });
+    fireEvent.click(screen.getByText('😴'));
+    fireEvent.click(screen.getByText('保存设置'));
+    await waitFor(() => expect(appStore.snapshot).toMatchObject({ autoLockMinutes: 75, defaultMood: '😴' }));
+  });
+
+  test('wiping asks first; only "清除" sends it and opens setup mode', async () => {
+    const calls = fakeHost({
+      get_settings: () => Promise.reject('x'),
+      wipe_all_data: async () => null,
+    });
+    render(<SettingsPage />);
+    fireEvent.click(screen.getByText('清除所有数据'));
+    expect(screen.getByText('所有日记、设置和主密码都将被永久删除，且无法恢复。')).toBeTruthy();
+    fireEvent.click(screen.getByText('取消'));
+    expect(calls.some((call) => call.cmd === 'wipe_all_data')).toBe(false);
+    fireEvent.click(screen.getByText('清除所有数据'));
+    fireEvent.click(screen.getByText('清除'));
+    await waitFor(() => expect(appStore.snapshot.view).toBe('setup'));
+  });
+
+  test('export offers exactly the returned text as diary_export.json', async () => {
+    fakeHost({ get_settings: () => Promise.reject('x'), export_data: async () => '{"a": "😊"}' });
+    const offered: { name: string; text: Promise<string> }[] = [];
+    const created = vi.spyOn(URL, 'createObjectURL').mockImplementation((blob) => {
+      offered.push({ name: '', text: (blob as Blob).text() });
+      return 'blob:app://localhost/1';
+    });
+    vi.spyOn(URL, 'revokeObjectURL').mockImplementation(() => undefined);
+    const clicked = vi.spyOn(HTMLAnchorElement.prototype, 'dispatchEvent');
+    render(<SettingsPage />);
+    fireEvent.click(screen.getByText('导出数据'));
+    await waitFor(() => expect(created).toHaveBeenCalledTimes(1));
+    expect(await offered[0].text).toBe('{"a": "😊"}');
+    const link = clicked.mock.contexts[0] as unknown as HTMLAnchorElement;
+    expect(link.download).toBe('diary_export.json');
+  });
+});
+
+describe('DashboardPage', () => {
+  beforeEach(resetStore);
+  afterEach(cleanup);
+
+  test('shows loading until the figures arrive, then the four cards and the moods', async () => {
+    fakeHost({
+      get_dashboard: async () => ({
+        total_entries: 12,
+        this_month: 3,
+        streak_days: 2,
+        total_words: 3456,
+        mood_stats: [],
+      }),
+    });
+    render(<DashboardPage />);
+    expect(screen.getByText('加载中...')).toBeTruthy();
+    expect(await screen.findByText('3456')).toBeTruthy();
+    expect(screen.getByText('暂无数据')).toBeTruthy();
+  });
+});
