@@ -132,6 +132,16 @@ describe('DiaryPage', () => {
     expect(calls.find((call) => call.cmd === 'delete_entry')?.args).toEqual({ id: 'a' });
   });
 
+  test('a long diary draws only the items in view', async () => {
+    const many = Array.from({ length: 10_000 }, (_, index) => entry(`id${index}`, `第${index}篇`));
+    host(many);
+    render(<DiaryPage />);
+    await screen.findByText('😊 第0篇');
+    const drawn = screen.getAllByRole('option');
+    expect(drawn.length).toBeLessThan(100);
+    expect(drawn[0].getAttribute('aria-setsize')).toBe('10000');
+  });
+
   test('an editor left open when the page goes away opens again with its text', async () => {
     host();
     const { unmount } = render(<DiaryPage />);

@@ -142,9 +142,7 @@ export function DiaryPage() {
             <Plus size={16} />
           </button>
         </div>
-        <div role="listbox" aria-label="日记" style={{ flex: 1, overflowY: 'auto', padding: '0 8px' }}>
-          <EntryList entries={entries} selectedId={selected?.id} onSelect={setSelected} />
-        </div>
+        <EntryList entries={entries} selectedId={selected?.id} onSelect={setSelected} />
       </div>
       <div style={{ flex: 1, overflowY: 'auto', padding: '24px' }}>
         {selected ? (
