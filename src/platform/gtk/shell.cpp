@@ -10,6 +10,7 @@
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
+#include <algorithm>
 #include <array>
 #include <optional>
 #include <span>
@@ -139,10 +140,18 @@ std::optional<std::string> export_destination(std::span<char*> arguments) {
     return std::nullopt;
 }
 
+// Help is printed without ever opening the display.
+bool help_requested(std::span<char*> arguments) {
+    return std::ranges::any_of(arguments, [](std::string_view argument) {
+        return argument == "-h" || argument.starts_with("--help");
+    });
+}
+
 }  // namespace
 
 std::expected<void, std::string> run_shell(ShellHooks hooks, int argc, char** argv) {
-    if (gtk_init_check(&argc, &argv) == FALSE) {
+    if (!help_requested(std::span(argv, static_cast<std::size_t>(argc))) &&
+        gtk_init_check(&argc, &argv) == FALSE) {
         return std::unexpected(
             "无法打开图形显示: 没有可用的显示 (DISPLAY 或 WAYLAND_DISPLAY 未设置或无法连接)");
     }
