@@ -6,7 +6,9 @@ CLANG_FORMAT ?= clang-format-19
 CLANG_TIDY ?= run-clang-tidy-19
 SOURCES = $(shell git ls-files --cached --others --exclude-standard '*.cpp' '*.hpp')
 
-.PHONY: all deps configure build test run lint format format-check clean
+SANITIZE_DIR ?= build-sanitize
+
+.PHONY: all deps configure build test test-sanitize run lint format format-check clean
 
 all: build
 
@@ -21,6 +23,15 @@ build: configure
 
 test: build format-check lint
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j$(JOBS)
+	$(MAKE) test-sanitize
+
+# Every C++ test again under AddressSanitizer and UndefinedBehaviorSanitizer.
+test-sanitize: deps
+	cmake -S . -B $(SANITIZE_DIR) -DQUILLNEST_STRICT=ON -DQUILLNEST_APP=OFF \
+	  -DQUILLNEST_ASAN=ON -DQUILLNEST_UBSAN=ON -DCMAKE_BUILD_TYPE=Debug
+	cmake --build $(SANITIZE_DIR) -j$(JOBS)
+	ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1 \
+	  ctest --test-dir $(SANITIZE_DIR) --output-on-failure -j$(JOBS)
 
 run: build
 	$(BUILD_DIR)/quillnest
@@ -37,4 +48,4 @@ format-check: deps
 	$(CLANG_FORMAT) --dry-run --Werror $(SOURCES)
 
 clean:
-	rm -rf $(BUILD_DIR)
+	rm -rf $(BUILD_DIR) $(SANITIZE_DIR)

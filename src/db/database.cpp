@@ -9,6 +9,7 @@ namespace quillnest {
 
 namespace {
 
+constexpr int busy_timeout_ms = 5000;
 constexpr const char* connection_pragmas = "PRAGMA journal_mode=WAL; PRAGMA foreign_keys=ON;";
 
 // One statement a line, each written as it will stand in sqlite_master.
@@ -47,6 +48,9 @@ Result<Database> Database::open(const std::filesystem::path& path) {
         }
         return AppError::database(last_error(connection.get()));
     }
+    // The app and quillnest-cli may share the file; a brief lock held by the other is waited
+    // for instead of being reported as an error.
+    sqlite3_busy_timeout(connection.get(), busy_timeout_ms);
     TRY(execute(connection.get(), connection_pragmas));
 
     Database database(std::move(connection));

@@ -1,11 +1,16 @@
 #include "db/database.hpp"
 
+#include "lib/startup.hpp"
 #include "test_support.hpp"
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <fstream>
+#include <functional>
 #include <stdexcept>
+#include <thread>
 
 namespace quillnest::testing {
 namespace {
@@ -134,6 +139,90 @@ TEST(DatabaseDeathTest, AnOperationThatEndsAbnormallyPoisonsTheLock) {
     } catch (const std::runtime_error&) {
     }
     EXPECT_DEATH({ const auto connection = app.state().db.lock(); }, "数据库连接");
+}
+
+}  // namespace
+}  // namespace quillnest::testing
+
+namespace quillnest::testing {
+namespace {
+
+TEST(Database, AnotherProgramsBriefLockIsWaitedFor) {
+    TestApp app;
+    sqlite3* other = nullptr;
+    ASSERT_EQ(sqlite3_open(app.database_path().c_str(), &other), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(other, "BEGIN IMMEDIATE", nullptr, nullptr, nullptr), SQLITE_OK);
+    std::thread release([other] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(300));
+        sqlite3_exec(other, "COMMIT", nullptr, nullptr, nullptr);
+    });
+    const auto started = std::chrono::steady_clock::now();
+    EXPECT_EQ(app.call("save_settings",
+                       {{"settings", {{"auto_lock_minutes", 7}, {"default_mood", "x"}}}}),
+              resolved("null"));
+    EXPECT_GE(std::chrono::steady_clock::now() - started, std::chrono::milliseconds(250));
+    release.join();
+    sqlite3_close(other);
+}
+
+TEST(Database, FilesThatAreNotThisDiaryAreRefusedAndLeftAsTheyWere) {
+    struct Case {
+        const char* name;
+        std::function<void(const std::filesystem::path&)> make;
+        const char* message;
+    };
+    const auto other_program = [](const std::filesystem::path& path) {
+        sqlite3* db = nullptr;
+        sqlite3_open(path.c_str(), &db);
+        sqlite3_exec(
+            db, "CREATE TABLE diary_entries (x INTEGER); INSERT INTO diary_entries VALUES (42);",
+            nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+    };
+    const auto random_bytes = [](const std::filesystem::path& path) {
+        std::ofstream file(path, std::ios::binary);
+        for (int i = 0; i < 4096; ++i) {
+            file.put(static_cast<char>((i * 7919 + 13) % 251));
+        }
+    };
+    const auto truncated = [](const std::filesystem::path& path) {
+        sqlite3* db = nullptr;
+        sqlite3_open(path.c_str(), &db);
+        sqlite3_exec(
+            db,
+            "CREATE TABLE filler (x); WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 "
+            "FROM n WHERE i < 300) INSERT INTO filler SELECT printf('%.500c', 'x') FROM n;",
+            nullptr, nullptr, nullptr);
+        sqlite3_close(db);
+        std::filesystem::resize_file(path, std::filesystem::file_size(path) / 2);
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"random bytes",             random_bytes,  "数据库初始化失败: Database(SqliteFailure { code: 26, message: \"file is not a database\" })"},
+        {"a truncated database",     truncated,     "数据库初始化失败: Database(SqliteFailure { code: 11, message: \"database disk image is malformed\" })"},
+        {"another program's tables", other_program, "数据库初始化失败: Database(SqliteFailure { code: 1, message: \"no such column: date\" })"},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TempDir dir;
+        const auto path = dir.path() / "quillnest.db";
+        c.make(path);
+        const auto state = open_app_state(dir.path(), {});
+        ASSERT_FALSE(state.has_value());
+        EXPECT_EQ(state.error(), c.message);
+    }
+    TempDir dir;
+    other_program(dir.path() / "quillnest.db");
+    ASSERT_FALSE(open_app_state(dir.path(), {}).has_value());
+    sqlite3* db = nullptr;
+    sqlite3_open((dir.path() / "quillnest.db").c_str(), &db);
+    sqlite3_stmt* row = nullptr;
+    sqlite3_prepare_v2(db, "SELECT x FROM diary_entries", -1, &row, nullptr);
+    ASSERT_EQ(sqlite3_step(row), SQLITE_ROW);
+    EXPECT_EQ(sqlite3_column_int(row, 0), 42);
+    sqlite3_finalize(row);
+    sqlite3_close(db);
 }
 
 }  // namespace
