@@ -1,4 +1,5 @@
 import { useEffect } from 'preact/hooks';
+import { DialogFooter, Overlay } from './Overlay';
 
 interface Props {
   title: string;
@@ -20,24 +21,8 @@ export function ConfirmDialog({ title, text, confirmLabel, onConfirm, onCancel }
     return () => window.removeEventListener('keydown', onKey);
   }, [onCancel]);
 
-  const button = {
-    padding: '8px 20px',
-    borderRadius: '8px',
-    cursor: 'pointer',
-    fontSize: '14px',
-  };
   return (
-    <div
-      style={{
-        position: 'fixed',
-        inset: 0,
-        background: 'rgba(0,0,0,0.4)',
-        zIndex: 200,
-        display: 'flex',
-        alignItems: 'center',
-        justifyContent: 'center',
-      }}
-    >
+    <Overlay layer={200}>
       <div
         role="alertdialog"
         aria-label={title}
@@ -52,28 +37,14 @@ export function ConfirmDialog({ title, text, confirmLabel, onConfirm, onCancel }
       >
         <h2 style={{ fontSize: '17px', fontWeight: 700, marginBottom: '8px' }}>{title}</h2>
         <p style={{ fontSize: '14px', color: 'var(--text-secondary)' }}>{text}</p>
-        <div style={{ display: 'flex', justifyContent: 'flex-end', gap: '8px', marginTop: '20px' }}>
-          <button
-            type="button"
-            onClick={onCancel}
-            style={{
-              ...button,
-              border: '1px solid var(--border)',
-              background: 'transparent',
-              color: 'var(--text-primary)',
-            }}
-          >
-            取消
-          </button>
-          <button
-            type="button"
-            onClick={onConfirm}
-            style={{ ...button, border: 'none', background: '#ff3b30', color: '#fff', fontWeight: 600 }}
-          >
-            {confirmLabel}
-          </button>
-        </div>
+        <DialogFooter
+          onCancel={onCancel}
+          onConfirm={onConfirm}
+          confirmLabel={confirmLabel}
+          confirmColour="#ff3b30"
+          gapAbove={20}
+        />
       </div>
-    </div>
+    </Overlay>
   );
 }

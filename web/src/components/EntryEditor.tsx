@@ -2,6 +2,7 @@ import type { EntryForm } from '../entry_form';
 import { X } from '../icons';
 import { MOOD_PALETTE, WEATHER_PALETTE } from '../palettes';
 import { EmojiPicker } from './EmojiPicker';
+import { DialogFooter, Overlay } from './Overlay';
 
 interface Props {
   title: string;
@@ -22,19 +23,8 @@ const field = {
 
 export function EntryEditor({ title, form, onChange, onSave, onClose }: Props) {
   const set = (change: EntryForm) => onChange({ ...form, ...change });
-  const footerButton = { padding: '8px 20px', borderRadius: '8px', cursor: 'pointer' };
   return (
-    <div
-      style={{
-        position: 'fixed',
-        inset: 0,
-        background: 'rgba(0,0,0,0.4)',
-        zIndex: 100,
-        display: 'flex',
-        alignItems: 'center',
-        justifyContent: 'center',
-      }}
-    >
+    <Overlay layer={100}>
       <div
         role="dialog"
         aria-label={title}
@@ -113,34 +103,14 @@ export function EntryEditor({ title, form, onChange, onSave, onClose }: Props) {
             style={{ ...field, fontSize: '14px', lineHeight: 1.6, resize: 'vertical' }}
           />
         </div>
-        <div style={{ display: 'flex', justifyContent: 'flex-end', gap: '8px', marginTop: '16px' }}>
-          <button
-            type="button"
-            onClick={onClose}
-            style={{
-              ...footerButton,
-              border: '1px solid var(--border)',
-              background: 'transparent',
-              color: 'var(--text-primary)',
-            }}
-          >
-            取消
-          </button>
-          <button
-            type="button"
-            onClick={onSave}
-            style={{
-              ...footerButton,
-              border: 'none',
-              background: 'var(--accent)',
-              color: '#fff',
-              fontWeight: 600,
-            }}
-          >
-            保存
-          </button>
-        </div>
+        <DialogFooter
+          onCancel={onClose}
+          onConfirm={onSave}
+          confirmLabel="保存"
+          confirmColour="var(--accent)"
+          gapAbove={16}
+        />
       </div>
-    </div>
+    </Overlay>
   );
 }

@@ -2,6 +2,7 @@ import { useState } from 'preact/hooks';
 import { errorText, setupMasterPassword, unlock } from '../commands';
 import { BookOpen, Eye, EyeOff } from '../icons';
 import { openMainLayout } from '../session';
+import { accentButton } from '../styles';
 import { appStore, useAppStore } from '../store';
 
 const fieldStyle = {
@@ -127,18 +128,7 @@ export function LockScreen() {
           type="button"
           disabled={busy}
           onClick={submit}
-          style={{
-            width: '100%',
-            padding: '12px',
-            borderRadius: '8px',
-            border: 'none',
-            background: 'var(--accent)',
-            color: '#fff',
-            fontSize: '15px',
-            fontWeight: 600,
-            cursor: 'pointer',
-            opacity: busy ? 0.6 : 1,
-          }}
+          style={{ ...accentButton, opacity: busy ? 0.6 : 1 }}
         >
           {busy ? '处理中...' : setup ? '创建密码' : '解锁'}
         </button>

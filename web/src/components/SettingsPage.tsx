@@ -3,6 +3,7 @@ import { errorText, exportData, getSettings, saveSettings, wipeAllData } from '.
 import { Download, Trash2 } from '../icons';
 import { MOOD_PALETTE } from '../palettes';
 import { parseMinutes } from '../settings_form';
+import { accentButton } from '../styles';
 import { appStore } from '../store';
 import type { AppSettings } from '../types';
 import { ConfirmDialog } from './ConfirmDialog';
@@ -100,16 +101,7 @@ export function SettingsPage() {
         <button
           type="button"
           onClick={save}
-          style={{
-            padding: '12px',
-            borderRadius: '8px',
-            border: 'none',
-            background: 'var(--accent)',
-            color: '#fff',
-            fontSize: '15px',
-            fontWeight: 600,
-            cursor: 'pointer',
-          }}
+          style={accentButton}
         >
           {saved ? '已保存 ✓' : '保存设置'}
         </button>

@@ -1,0 +1,56 @@
+import type { ComponentChildren } from 'preact';
+
+// Dims the whole window and centres a dialog above it; clicks around the dialog do nothing.
+export function Overlay({ layer, children }: { layer: number; children: ComponentChildren }) {
+  return (
+    <div
+      style={{
+        position: 'fixed',
+        inset: 0,
+        background: 'rgba(0,0,0,0.4)',
+        zIndex: layer,
+        display: 'flex',
+        alignItems: 'center',
+        justifyContent: 'center',
+      }}
+    >
+      {children}
+    </div>
+  );
+}
+
+interface FooterProps {
+  onCancel: () => void;
+  onConfirm: () => void;
+  confirmLabel: string;
+  confirmColour: string;
+  gapAbove: number;
+}
+
+// "取消" and the dialog's own action, at the right.
+export function DialogFooter({ onCancel, onConfirm, confirmLabel, confirmColour, gapAbove }: FooterProps) {
+  const button = { padding: '8px 20px', borderRadius: '8px', cursor: 'pointer' };
+  return (
+    <div style={{ display: 'flex', justifyContent: 'flex-end', gap: '8px', marginTop: `${gapAbove}px` }}>
+      <button
+        type="button"
+        onClick={onCancel}
+        style={{
+          ...button,
+          border: '1px solid var(--border)',
+          background: 'transparent',
+          color: 'var(--text-primary)',
+        }}
+      >
+        取消
+      </button>
+      <button
+        type="button"
+        onClick={onConfirm}
+        style={{ ...button, border: 'none', background: confirmColour, color: '#fff', fontWeight: 600 }}
+      >
+        {confirmLabel}
+      </button>
+    </div>
+  );
+}
