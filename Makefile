@@ -7,8 +7,11 @@ CLANG_TIDY ?= run-clang-tidy-19
 SOURCES = $(shell git ls-files --cached --others --exclude-standard '*.cpp' '*.hpp')
 
 SANITIZE_DIR ?= build-sanitize
+FUZZ_DIR ?= build-fuzz
+FUZZ_SECONDS ?= 300
+FUZZ_TARGETS = dispatch cli_line base64 phc unwrap
 
-.PHONY: all deps configure build test test-sanitize run lint format format-check clean
+.PHONY: all deps configure build test test-sanitize fuzz run lint format format-check clean
 
 all: build
 
@@ -24,6 +27,7 @@ build: configure
 test: build format-check lint
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j$(JOBS)
 	$(MAKE) test-sanitize
+	$(MAKE) fuzz FUZZ_SECONDS=30
 
 # Every C++ test again under AddressSanitizer and UndefinedBehaviorSanitizer.
 test-sanitize: deps
@@ -41,6 +45,21 @@ lint: configure
 	$(CLANG_TIDY) -quiet -j$(JOBS) -p $(BUILD_DIR) '^$(CURDIR)/src/' > $(BUILD_DIR)/clang-tidy.log 2>&1 \
 	  || { grep -E -A3 'error:|warning:' $(BUILD_DIR)/clang-tidy.log; exit 1; }
 
+# Each libFuzzer target for FUZZ_SECONDS, starting from the committed seeds; what it learns stays
+# in the build tree. A crash stops the run and leaves the input as $(FUZZ_DIR)/crash-*.
+fuzz: deps
+	CC=clang-19 CXX=clang++-19 cmake -S . -B $(FUZZ_DIR) -DQUILLNEST_FUZZ=ON -DQUILLNEST_APP=OFF \
+	  -DQUILLNEST_TESTS=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	cmake --build $(FUZZ_DIR) -j$(JOBS)
+	for target in $(FUZZ_TARGETS); do \
+	  mkdir -p $(FUZZ_DIR)/corpus/$$target; \
+	  $(FUZZ_DIR)/tests/fuzz/$${target}_fuzz -max_total_time=$(FUZZ_SECONDS) -rss_limit_mb=2048 \
+	    -artifact_prefix=$(FUZZ_DIR)/ -print_final_stats=1 \
+	    $(FUZZ_DIR)/corpus/$$target tests/fuzz/corpus/$$target 2>&1 \
+	    | grep -E '^(Done|stat::number_of_executed_units)|ERROR|SUMMARY' || exit 1; \
+	  test -z "$$(ls $(FUZZ_DIR)/crash-* $(FUZZ_DIR)/leak-* $(FUZZ_DIR)/timeout-* 2>/dev/null)" || exit 1; \
+	done
+
 format:
 	$(CLANG_FORMAT) -i $(SOURCES)
 
@@ -48,4 +67,4 @@ format-check: deps
 	$(CLANG_FORMAT) --dry-run --Werror $(SOURCES)
 
 clean:
-	rm -rf $(BUILD_DIR) $(SANITIZE_DIR)
+	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(FUZZ_DIR)

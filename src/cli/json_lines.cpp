@@ -16,8 +16,10 @@ std::string err_line(std::string_view text) {
     return R"({"err":)" + Json(text).dump(-1, ' ', false, Json::error_handler_t::replace) + "}";
 }
 
-// The parser's message without its exception tag and without the echo of the bytes read.
-std::string parse_failure(const Json::parse_error& error) {
+// The parser's message without its exception tag, without the echo of the bytes read, and cut
+// short, since it can quote a whole runaway number.
+std::string parse_failure(const Json::exception& error) {
+    constexpr std::size_t longest = 200;
     std::string_view message = error.what();
     if (const auto tag_end = message.find("] "); tag_end != std::string_view::npos) {
         message.remove_prefix(tag_end + 2);
@@ -25,7 +27,7 @@ std::string parse_failure(const Json::parse_error& error) {
     if (const auto echo = message.find("; last read:"); echo != std::string_view::npos) {
         message = message.substr(0, echo);
     }
-    return "invalid JSON: " + std::string(message);
+    return "invalid JSON: " + std::string(message.substr(0, longest));
 }
 
 constexpr std::string_view shape_hint =
@@ -37,7 +39,8 @@ std::string answer_line(AppState& state, std::string_view line) {
     Json request;
     try {
         request = Json::parse(line);
-    } catch (const Json::parse_error& error) {
+    } catch (const Json::exception& error) {
+        // Syntax errors, and numbers too large for a double.
         return err_line(parse_failure(error));
     }
     if (!request.is_object()) {

@@ -32,6 +32,9 @@ TEST(JsonLines, EachLineIsAnsweredWithOneLine) {
         {R"({"args":{}})",                                 R"({"err":"missing string member \"cmd\": expected a JSON object {\"cmd\": \"<command>\", \"args\": {...}}"})"},
         {R"({"cmd":"lock","args":[1]})",                   R"({"err":"member \"args\" must be a JSON object"})"},
         {R"({"cmd":"命令"})",                               R"({"err":"Command 命令 not found"})"},
+        // Found by fuzzing: a number too large for a double is a bad line, not an internal error.
+        {"5e524",                                          R"({"err":"invalid JSON: number overflow parsing '5e524'"})"},
+        {R"({"cmd":"lock","args":{"n":-1e999}})",          R"({"err":"invalid JSON: number overflow parsing '-1e999'"})"},
     };
     // clang-format on
     for (const Case& c : cases) {
