@@ -63,13 +63,6 @@ class SecretBytes {
     [[nodiscard]] std::span<const unsigned char> bytes() const { return m_bytes; }
     [[nodiscard]] std::span<unsigned char> bytes() { return m_bytes; }
     [[nodiscard]] std::size_t size() const { return m_bytes.size(); }
-    // Drops bytes past `size` after wiping them.
-    void shrink(std::size_t size) {
-        if (size < m_bytes.size()) {
-            OPENSSL_cleanse(m_bytes.data() + size, m_bytes.size() - size);
-            m_bytes.resize(size);
-        }
-    }
 
   private:
     std::vector<unsigned char> m_bytes;
