@@ -6,9 +6,11 @@
 
 namespace quillnest {
 
-Result<std::vector<DiaryEntry>> get_entries(AppState& state) {
+Result<EntryListJson> get_entries(AppState& state) {
     TRY(require_unlocked(state));
-    return state.db.get_entries();
+    EntryListWriter list;
+    TRY(state.db.visit_entries([&](const DiaryEntryView& entry) { list.add(entry); }));
+    return std::move(list).finish();
 }
 
 Result<DiaryEntry> create_entry(AppState& state, const CreateDiaryRequest& request) {
@@ -71,7 +73,7 @@ Result<void> delete_entry(AppState& state, const std::string& id) {
     return {};
 }
 
-Result<std::vector<DiaryEntry>> search_entries(AppState& state, const std::string& keyword) {
+Result<EntryListJson> search_entries(AppState& state, const std::string& keyword) {
     TRY(require_unlocked(state));
     auto connection = state.db.lock();
     Statement rows = TRY(connection.prepare(
@@ -79,7 +81,9 @@ Result<std::vector<DiaryEntry>> search_entries(AppState& state, const std::strin
         "WHERE title LIKE ?1 OR content LIKE ?1 OR tags LIKE ?1 ORDER BY date DESC"));
     const std::string pattern = "%" + keyword + "%";
     TRY(rows.bind_text(1, pattern));
-    return collect_entries(rows);
+    EntryListWriter list;
+    TRY(visit_entries(rows, [&](const DiaryEntryView& entry) { list.add(entry); }));
+    return std::move(list).finish();
 }
 
 }  // namespace quillnest

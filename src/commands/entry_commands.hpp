@@ -4,16 +4,17 @@
 #include "errors/result.hpp"
 #include "models/diary_entry.hpp"
 #include "models/diary_requests.hpp"
+#include "models/json_text.hpp"
 
 #include <string>
-#include <vector>
 
 namespace quillnest {
 
 inline constexpr const char* default_mood = "😊";
 inline constexpr const char* default_weather = "☀️";
 
-Result<std::vector<DiaryEntry>> get_entries(AppState& state);
+// Every entry, newest date first, then newest creation first.
+Result<EntryListJson> get_entries(AppState& state);
 
 // Stores a new entry with a fresh identifier; a value that is not given gets its default (the
 // date: today, locally). Returns the entry exactly as stored.
@@ -28,6 +29,6 @@ Result<void> delete_entry(AppState& state, const std::string& id);
 
 // Entries whose title, content or tags contain the keyword, newest date first. The keyword goes
 // into a LIKE pattern as it is, so "%" and "_" in it are wildcards.
-Result<std::vector<DiaryEntry>> search_entries(AppState& state, const std::string& keyword);
+Result<EntryListJson> search_entries(AppState& state, const std::string& keyword);
 
 }  // namespace quillnest

@@ -92,35 +92,34 @@ std::int64_t Database::Locked::changes() const {
     return sqlite3_changes64(m_connection);
 }
 
-Result<DiaryEntry> entry_from_row(const Statement& row) {
-    DiaryEntry entry{
-        .id = TRY(row.column_text(0)),
-        .title = TRY(row.column_text(1)),
-        .content = TRY(row.column_text(2)),
-        .mood = TRY(row.column_text(3)),
-        .weather = TRY(row.column_text(4)),
-        .tags = TRY(row.column_text(5)),
-        .date = TRY(row.column_text(6)),
-        .created_at = TRY(row.column_text(7)),
-        .updated_at = TRY(row.column_text(8)),
+Result<DiaryEntryView> entry_from_row(const Statement& row) {
+    DiaryEntryView entry{
+        .id = TRY(row.column_text_view(0)),
+        .title = TRY(row.column_text_view(1)),
+        .content = TRY(row.column_text_view(2)),
+        .mood = TRY(row.column_text_view(3)),
+        .weather = TRY(row.column_text_view(4)),
+        .tags = TRY(row.column_text_view(5)),
+        .date = TRY(row.column_text_view(6)),
+        .created_at = TRY(row.column_text_view(7)),
+        .updated_at = TRY(row.column_text_view(8)),
     };
     return entry;
 }
 
-Result<std::vector<DiaryEntry>> Database::get_entries() {
+Result<void> Database::visit_entries(const EntryVisitor& visit) {
     Locked connection = lock();
     Statement rows = TRY(connection.prepare(
         "SELECT id,title,content,mood,weather,tags,date,created_at,updated_at FROM diary_entries "
         "ORDER BY date DESC, created_at DESC"));
-    return collect_entries(rows);
+    return quillnest::visit_entries(rows, visit);
 }
 
-Result<std::vector<DiaryEntry>> collect_entries(Statement& rows) {
-    std::vector<DiaryEntry> entries;
+Result<void> visit_entries(Statement& rows, const EntryVisitor& visit) {
     while (TRY(rows.step())) {
-        entries.push_back(TRY(entry_from_row(rows)));
+        visit(TRY(entry_from_row(rows)));
     }
-    return entries;
+    return {};
 }
 
 }  // namespace quillnest

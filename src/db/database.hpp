@@ -8,12 +8,14 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <mutex>
 #include <string_view>
-#include <vector>
 
 namespace quillnest {
+
+using EntryVisitor = std::function<void(const DiaryEntryView&)>;
 
 // The one SQLite connection of the process, behind its own lock. Every statement of the
 // program runs while holding that lock, so SQLite's own mutex is not used.
@@ -29,8 +31,8 @@ class Database {
     // stops the program, because the connection's state can no longer be trusted.
     [[nodiscard]] Locked lock();
 
-    // All entries, newest date first, then newest creation first.
-    Result<std::vector<DiaryEntry>> get_entries();
+    // Hands every entry to `visit`, newest date first, then newest creation first.
+    Result<void> visit_entries(const EntryVisitor& visit);
 
   private:
     struct Closer {
@@ -73,9 +75,10 @@ class Database::Locked {
 };
 
 // Maps one row selected as "id,title,content,mood,weather,tags,date,created_at,updated_at".
-Result<DiaryEntry> entry_from_row(const Statement& row);
+Result<DiaryEntryView> entry_from_row(const Statement& row);
 
-// Steps through every row of such a query; any failing row fails the whole list.
-Result<std::vector<DiaryEntry>> collect_entries(Statement& rows);
+// Steps through every row of such a query; any failing row fails the whole list, and what was
+// already handed out must then be thrown away.
+Result<void> visit_entries(Statement& rows, const EntryVisitor& visit);
 
 }  // namespace quillnest

@@ -84,6 +84,10 @@ AppError Statement::column_type_error(int index) const {
 }
 
 Result<std::string> Statement::column_text(int index) const {
+    return std::string(TRY(column_text_view(index)));
+}
+
+Result<std::string_view> Statement::column_text_view(int index) const {
     sqlite3_stmt* statement = m_statement.get();
     if (sqlite3_column_type(statement, index) != SQLITE_TEXT) {
         return column_type_error(index);
@@ -94,7 +98,8 @@ Result<std::string> Statement::column_text(int index) const {
     }
     // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast): SQLite hands out unsigned char
     const auto* chars = reinterpret_cast<const char*>(bytes);
-    std::string text(chars, static_cast<std::size_t>(sqlite3_column_bytes(statement, index)));
+    const std::string_view text(chars,
+                                static_cast<std::size_t>(sqlite3_column_bytes(statement, index)));
     if (auto problem = utf8_problem(text)) {
         const char* name = sqlite3_column_name(statement, index);
         return AppError::database(

@@ -29,6 +29,8 @@ class Statement {
     // Column readers accept only a value of their own type: a NULL, a number or a blob where
     // text is wanted is a failure, never a silent conversion.
     [[nodiscard]] Result<std::string> column_text(int index) const;
+    // The same text without a copy, valid until the statement steps again.
+    [[nodiscard]] Result<std::string_view> column_text_view(int index) const;
     [[nodiscard]] Result<std::int64_t> column_int64(int index) const;
     [[nodiscard]] Result<std::int32_t> column_int32(int index) const;
 

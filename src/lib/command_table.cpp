@@ -7,6 +7,7 @@
 #include "commands/vault_commands.hpp"
 #include "errors/result.hpp"
 #include "models/json_decode.hpp"
+#include "models/json_text.hpp"
 
 #include <array>
 #include <string>
@@ -28,6 +29,24 @@ Reply answer(const Result<T>& result) {
     } else {
         return Reply::resolved(nlohmann::ordered_json(*result).dump());
     }
+}
+
+// The long answers skip building a JSON value: same bytes, written in one pass.
+Reply answer(Result<EntryListJson>&& result) {
+    if (!result) {
+        return Reply::rejected(result.error().display());
+    }
+    return Reply::resolved(std::move(result->text));
+}
+
+Reply answer(const Result<std::string>& result) {
+    if (!result) {
+        return Reply::rejected(result.error().display());
+    }
+    std::string text;
+    text.reserve(result->size() + (result->size() / 8) + 2);
+    append_json_string(text, *result);
+    return Reply::resolved(std::move(text));
 }
 
 Reply answer_null() {

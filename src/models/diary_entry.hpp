@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include <string>
+#include <string_view>
 
 namespace quillnest {
 
@@ -18,6 +19,20 @@ struct DiaryEntry {
     std::string updated_at;
 
     friend bool operator==(const DiaryEntry&, const DiaryEntry&) = default;
+};
+
+// An entry's texts as a row holds them, valid only until the next row is read: long lists are
+// written out row by row instead of being copied into entries first.
+struct DiaryEntryView {
+    std::string_view id;
+    std::string_view title;
+    std::string_view content;
+    std::string_view mood;
+    std::string_view weather;
+    std::string_view tags;
+    std::string_view date;
+    std::string_view created_at;
+    std::string_view updated_at;
 };
 
 // Members in the record's own order: id, title, content, mood, weather, tags, date, created_at,

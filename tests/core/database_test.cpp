@@ -72,14 +72,14 @@ TEST(Database, ConstraintsRefuseBadRowsAndDefaultsFillOmittedColumns) {
 
 TEST(Database, GetEntriesOrdersByDateThenCreationNewestFirst) {
     TestApp app;
-    EXPECT_EQ(app.state().db.get_entries(), std::vector<DiaryEntry>{});
+    EXPECT_EQ(read_entries(app.state().db), std::vector<DiaryEntry>{});
     app.sql(
         "INSERT INTO diary_entries VALUES"
         " ('a', 'A', 'x', 'm', 'w', 't', '2024-03-01', '2024-03-01T08:00:00+00:00', 'u'),"
         " ('b', 'B', 'x', 'm', 'w', 't', '2024-03-02', '2024-03-01T07:00:00+00:00', 'u'),"
         " ('c', 'C', 'x', 'm', 'w', 't', '2024-03-01', '2024-03-01T09:00:00+00:00', 'u'),"
         " ('d', 'D', 'x', 'm', 'w', 't', '', '2024-03-05T09:00:00+00:00', 'u')");
-    const auto entries = app.state().db.get_entries();
+    const auto entries = read_entries(app.state().db);
     ASSERT_TRUE(entries.has_value());
     std::vector<std::string> ids;
     for (const DiaryEntry& entry : *entries) {
@@ -118,7 +118,7 @@ TEST(Database, AValueThatIsNotTextFailsTheWholeListing) {
         app.sql(("PRAGMA ignore_check_constraints = ON; UPDATE diary_entries SET " +
                  std::string(c.column) + " = " + c.value + " WHERE id = 'bad'")
                     .c_str());
-        const auto entries = app.state().db.get_entries();
+        const auto entries = read_entries(app.state().db);
         ASSERT_FALSE(entries.has_value());
         EXPECT_EQ(entries.error().display(), c.message);
     }

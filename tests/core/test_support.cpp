@@ -17,6 +17,17 @@ void PrintTo(const Reply& reply, std::ostream* out) {
 
 namespace quillnest::testing {
 
+Result<std::vector<DiaryEntry>> read_entries(Database& database) {
+    std::vector<DiaryEntry> entries;
+    TRY(database.visit_entries([&](const DiaryEntryView& row) {
+        entries.push_back({std::string(row.id), std::string(row.title), std::string(row.content),
+                           std::string(row.mood), std::string(row.weather), std::string(row.tags),
+                           std::string(row.date), std::string(row.created_at),
+                           std::string(row.updated_at)});
+    }));
+    return entries;
+}
+
 TempDir::TempDir() {
     std::string pattern = (std::filesystem::temp_directory_path() / "quillnest-test-XXXXXX");
     if (mkdtemp(pattern.data()) == nullptr) {

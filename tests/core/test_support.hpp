@@ -21,6 +21,9 @@ void PrintTo(const Reply& reply, std::ostream* out);
 
 namespace quillnest::testing {
 
+// Every entry the database lists, copied out of the rows.
+Result<std::vector<DiaryEntry>> read_entries(Database& database);
+
 // A fresh directory under the system's temporary folder, removed with everything in it.
 class TempDir {
   public:
