@@ -10,8 +10,9 @@ SANITIZE_DIR ?= build-sanitize
 FUZZ_DIR ?= build-fuzz
 FUZZ_SECONDS ?= 300
 FUZZ_TARGETS = dispatch cli_line base64 phc unwrap
+BENCH_DIR ?= build-bench
 
-.PHONY: all deps configure build test test-sanitize fuzz run lint format format-check clean
+.PHONY: all deps configure build test test-sanitize fuzz bench run lint format format-check clean
 
 all: build
 
@@ -60,6 +61,14 @@ fuzz: deps
 	  test -z "$$(ls $(FUZZ_DIR)/crash-* $(FUZZ_DIR)/leak-* $(FUZZ_DIR)/timeout-* 2>/dev/null)" || exit 1; \
 	done
 
+# Each figure beside its floor, in a release build; not part of `test`, because a noisy machine
+# would make it fail for no fault of the program.
+bench: deps
+	cmake -S . -B $(BENCH_DIR) -DCMAKE_BUILD_TYPE=Release -DQUILLNEST_STRICT=ON \
+	  -DQUILLNEST_TESTS=OFF -DQUILLNEST_BENCH=ON
+	cmake --build $(BENCH_DIR) -j$(JOBS)
+	bash bench/run.sh $(BENCH_DIR)
+
 format:
 	$(CLANG_FORMAT) -i $(SOURCES)
 
@@ -67,4 +76,4 @@ format-check: deps
 	$(CLANG_FORMAT) --dry-run --Werror $(SOURCES)
 
 clean:
-	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(FUZZ_DIR)
+	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(FUZZ_DIR) $(BENCH_DIR)

@@ -6,7 +6,7 @@ set -euo pipefail
 packages=(
   g++ make cmake pkg-config
   libsqlite3-dev libssl-dev libargon2-dev nlohmann-json3-dev
-  libgtest-dev libgmock-dev
+  libgtest-dev libgmock-dev libbenchmark-dev libx11-dev
   clang-format-19 clang-tidy-19 clang-19 libclang-rt-19-dev
   libgtk-3-dev libwebkit2gtk-4.1-dev libbrotli-dev librsvg2-dev
   fonts-noto-cjk fonts-noto-color-emoji

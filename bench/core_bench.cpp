@@ -1,0 +1,362 @@
+// The commands measured through `dispatch`, each beside the cheapest way the machine can do the
+// same work, in one process and one run.
+
+#include "bench_line.hpp"
+#include "commands/app_state.hpp"
+#include "data_set.hpp"
+#include "lib/dispatch.hpp"
+#include "raw_sqlite.hpp"
+
+#include <argon2.h>
+#include <benchmark/benchmark.h>
+#include <nlohmann/json.hpp>
+#include <stdlib.h>
+
+#include <array>
+#include <iostream>
+#include <map>
+#include <memory>
+#include <stdexcept>
+#include <string>
+
+namespace quillnest::bench {
+
+namespace {
+
+constexpr const char* password = "月光下的日记本-2026";
+constexpr const char* password_args = R"({"password":"月光下的日记本-2026"})";
+
+// The day the data set ends, so the dashboard's month and streak do not move with the wall clock.
+class BenchClock final : public Clock {
+  public:
+    [[nodiscard]] std::chrono::sys_time<std::chrono::nanoseconds> now() const override {
+        return std::chrono::sys_days{std::chrono::year{2026} / 12 / 16} + std::chrono::hours{12};
+    }
+    [[nodiscard]] std::chrono::year_month_day today() const override {
+        return std::chrono::year{2026} / 12 / 16;
+    }
+};
+
+class Workspace {
+  public:
+    Workspace() {
+        std::string pattern = std::filesystem::temp_directory_path() / "quillnest-bench-XXXXXX";
+        if (mkdtemp(pattern.data()) == nullptr) {
+            throw std::runtime_error("cannot create a temporary directory");
+        }
+        m_path = pattern;
+    }
+    Workspace(const Workspace&) = delete;
+    Workspace& operator=(const Workspace&) = delete;
+    Workspace(Workspace&&) = delete;
+    Workspace& operator=(Workspace&&) = delete;
+    ~Workspace() {
+        std::error_code ignored;
+        std::filesystem::remove_all(m_path, ignored);
+    }
+
+    [[nodiscard]] std::filesystem::path file(const std::string& name) const {
+        return m_path / name;
+    }
+
+  private:
+    std::filesystem::path m_path;
+};
+
+std::string checked(Reply reply) {
+    if (reply.outcome != Reply::Outcome::Resolved) {
+        throw std::runtime_error("command refused: " + reply.payload);
+    }
+    return std::move(reply.payload);
+}
+
+// An unlocked diary holding `rows`, opened the way the program opens it.
+std::unique_ptr<AppState> open_diary(const std::filesystem::path& path,
+                                     const std::vector<Row>& rows, Argon2Cost cost) {
+    auto database = Database::open(path);
+    if (!database) {
+        throw std::runtime_error("cannot open the bench database");
+    }
+    auto state =
+        std::make_unique<AppState>(std::move(*database), std::make_shared<BenchClock>(), cost);
+    checked(dispatch(*state, "setup_master_password", std::string_view(password_args)));
+    insert_rows(path, rows);
+    return state;
+}
+
+void raw_argon2_twice() {
+    const std::array<unsigned char, 16> salt{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
+    std::array<unsigned char, 32> output{};
+    const std::string_view secret(password);
+    for (int i = 0; i < 2; ++i) {
+        if (argon2id_hash_raw(production_argon2_cost.passes, production_argon2_cost.memory_kib,
+                              production_argon2_cost.lanes, secret.data(), secret.size(),
+                              salt.data(), salt.size(), output.data(),
+                              output.size()) != ARGON2_OK) {
+            throw std::runtime_error("argon2 failed");
+        }
+        benchmark::DoNotOptimize(output);
+    }
+}
+
+constexpr const char* all_entries_sql =
+    "SELECT id,title,content,mood,weather,tags,date,created_at,updated_at FROM diary_entries "
+    "ORDER BY date DESC, created_at DESC";
+constexpr const char* search_sql =
+    "SELECT id,title,content,mood,weather,tags,date,created_at,updated_at FROM diary_entries "
+    "WHERE title LIKE ?1 OR content LIKE ?1 OR tags LIKE ?1 ORDER BY date DESC";
+
+long long raw_count(const RawConnection& connection, const char* sql,
+                    const char* parameter = nullptr) {
+    RawStatement statement(connection, sql);
+    if (parameter != nullptr) {
+        statement.bind_text(1, parameter);
+    }
+    statement.step();
+    return statement.integer(0);
+}
+
+void raw_dashboard(const RawConnection& connection) {
+    benchmark::DoNotOptimize(raw_count(connection, "SELECT COUNT(*) FROM diary_entries"));
+    benchmark::DoNotOptimize(
+        raw_count(connection, "SELECT COUNT(*) FROM diary_entries WHERE date >= ?1", "2026-12-01"));
+    benchmark::DoNotOptimize(
+        raw_count(connection, "SELECT COALESCE(SUM(LENGTH(content)), 0) FROM diary_entries"));
+    RawStatement dates(connection, "SELECT DISTINCT date FROM diary_entries ORDER BY date DESC");
+    while (dates.step()) {
+        benchmark::DoNotOptimize(dates.text(0));
+    }
+    RawStatement moods(
+        connection,
+        "SELECT mood, COUNT(*) FROM diary_entries GROUP BY mood ORDER BY COUNT(*) DESC");
+    while (moods.step()) {
+        benchmark::DoNotOptimize(moods.text(0));
+        benchmark::DoNotOptimize(moods.integer(1));
+    }
+}
+
+// Keeps the median of each benchmark's repetitions; the console report goes to standard error.
+class Collector final : public benchmark::ConsoleReporter {
+  public:
+    Collector() : ConsoleReporter(OO_None) {}
+
+    void ReportRuns(const std::vector<Run>& runs) override {
+        ConsoleReporter::ReportRuns(runs);
+        for (const Run& run : runs) {
+            if (run.error_occurred) {
+                m_failed = true;
+            }
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
+                m_medians[run.run_name.function_name] =
+                    run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+            }
+        }
+    }
+
+    [[nodiscard]] bool failed() const { return m_failed; }
+    [[nodiscard]] double median(const std::string& name) const { return m_medians.at(name); }
+    [[nodiscard]] bool measured(const std::string& name) const { return m_medians.contains(name); }
+
+  private:
+    std::map<std::string, double> m_medians;
+    bool m_failed = false;
+};
+
+struct Pair {
+    const char* name;
+    double target;
+};
+
+constexpr std::array pairs{
+    Pair{"unlock", 1.10},           Pair{"setup", 1.10},
+    Pair{"create_entry", 1.30},     Pair{"get_entries_10k", 2.00},
+    Pair{"get_entries_100k", 2.00}, Pair{"search_100k", 1.50},
+    Pair{"dashboard_100k", 1.30},   Pair{"export_100k", 2.00},
+};
+
+template <typename Body>
+void add(const std::string& name, Body body) {
+    benchmark::RegisterBenchmark(name.c_str(), body)
+        ->Repetitions(5)
+        ->ReportAggregatesOnly(true)
+        ->UseRealTime()
+        ->Unit(benchmark::kMillisecond);
+}
+
+int run(int argc, char** argv) {
+    benchmark::Initialize(&argc, argv);
+    const Workspace workspace;
+    Collector collector;
+    collector.SetOutputStream(&std::cerr);
+    collector.SetErrorStream(&std::cerr);
+
+    // The vault and the single write run first, before the large data sets fill the heap, so
+    // both sides allocate Argon2's memory from the same kind of heap.
+    const auto vault = open_diary(workspace.file("vault.db"), {}, production_argon2_cost);
+    add("unlock/ours", [&](benchmark::State& state) {
+        for (auto _ : state) {
+            checked(dispatch(*vault, "unlock", std::string_view(password_args)));
+            state.PauseTiming();
+            checked(dispatch(*vault, "lock", std::string_view("{}")));
+            state.ResumeTiming();
+        }
+    });
+    add("unlock/floor", [&](benchmark::State& state) {
+        for (auto _ : state) {
+            raw_argon2_twice();
+        }
+    });
+
+    const auto fresh = open_diary(workspace.file("setup.db"), {}, production_argon2_cost);
+    add("setup/ours", [&](benchmark::State& state) {
+        for (auto _ : state) {
+            state.PauseTiming();
+            checked(dispatch(*fresh, "wipe_all_data", std::string_view("{}")));
+            state.ResumeTiming();
+            checked(dispatch(*fresh, "setup_master_password", std::string_view(password_args)));
+        }
+    });
+    add("setup/floor", [&](benchmark::State& state) {
+        for (auto _ : state) {
+            raw_argon2_twice();
+        }
+    });
+
+    const auto writer = open_diary(workspace.file("create.db"), {}, production_argon2_cost);
+    const auto samples = make_rows(1);
+    const Row& sample = samples.front();
+    const std::string create_args = nlohmann::json{
+        {"req",
+         {{"title", sample.title},
+          {"content", sample.content},
+          {"mood", sample.mood},
+          {"weather", sample.weather},
+          {"tags", sample.tags},
+          {"date", sample.date}}}}.dump();
+    add("create_entry/ours", [&](benchmark::State& state) {
+        for (auto _ : state) {
+            benchmark::DoNotOptimize(
+                checked(dispatch(*writer, "create_entry", std::string_view(create_args))));
+        }
+    });
+    const auto floor_writer =
+        open_diary(workspace.file("create-floor.db"), {}, production_argon2_cost);
+    const RawConnection raw_writer(workspace.file("create-floor.db"));
+    long long serial = 0;
+    add("create_entry/floor", [&](benchmark::State& state) {
+        RawStatement insert(raw_writer,
+                            "INSERT INTO diary_entries "
+                            "(id,title,content,mood,weather,tags,date,created_at,updated_at) "
+                            "VALUES (?1,?2,?3,?4,?5,?6,?7,?8,?9)");
+        Row row = sample;
+        for (auto _ : state) {
+            row.id = "floor-" + std::to_string(++serial);
+            insert.bind_row(row);
+            insert.run();
+        }
+    });
+
+    benchmark::RunSpecifiedBenchmarks(&collector);
+    benchmark::ClearRegisteredBenchmarks();
+
+    std::cerr << "Generating the data sets...\n";
+    const auto small =
+        open_diary(workspace.file("10k.db"), make_rows(10'000), production_argon2_cost);
+    const auto large =
+        open_diary(workspace.file("100k.db"), make_rows(100'000), production_argon2_cost);
+    const RawConnection raw_10k(workspace.file("10k.db"));
+    const RawConnection raw_100k(workspace.file("100k.db"));
+
+    for (const auto& [label, diary, raw] :
+         {std::tuple{"10k", small.get(), &raw_10k}, std::tuple{"100k", large.get(), &raw_100k}}) {
+        add(std::string("get_entries_") + label + "/ours", [diary](benchmark::State& state) {
+            for (auto _ : state) {
+                benchmark::DoNotOptimize(
+                    checked(dispatch(*diary, "get_entries", std::string_view("{}"))));
+            }
+        });
+        add(std::string("get_entries_") + label + "/floor", [raw](benchmark::State& state) {
+            RawStatement query(*raw, all_entries_sql);
+            for (auto _ : state) {
+                benchmark::DoNotOptimize(read_rows(query));
+            }
+        });
+    }
+
+    const std::string search_args = nlohmann::json{{"keyword", rare_keyword}}.dump();
+    add("search_100k/ours", [&](benchmark::State& state) {
+        for (auto _ : state) {
+            benchmark::DoNotOptimize(
+                checked(dispatch(*large, "search_entries", std::string_view(search_args))));
+        }
+    });
+    add("search_100k/floor", [&](benchmark::State& state) {
+        RawStatement query(raw_100k, search_sql);
+        const std::string pattern = std::string("%") + rare_keyword + "%";
+        for (auto _ : state) {
+            query.bind_text(1, pattern);
+            benchmark::DoNotOptimize(read_rows(query));
+        }
+    });
+
+    add("dashboard_100k/ours", [&](benchmark::State& state) {
+        for (auto _ : state) {
+            benchmark::DoNotOptimize(
+                checked(dispatch(*large, "get_dashboard", std::string_view("{}"))));
+        }
+    });
+    add("dashboard_100k/floor", [&](benchmark::State& state) {
+        for (auto _ : state) {
+            raw_dashboard(raw_100k);
+        }
+    });
+
+    const std::string exported =
+        nlohmann::json::parse(checked(dispatch(*large, "export_data", std::string_view("{}"))))
+            .get<std::string>();
+    add("export_100k/ours", [&](benchmark::State& state) {
+        for (auto _ : state) {
+            benchmark::DoNotOptimize(
+                checked(dispatch(*large, "export_data", std::string_view("{}"))));
+        }
+    });
+    add("export_100k/floor", [&](benchmark::State& state) {
+        RawStatement query(raw_100k, all_entries_sql);
+        for (auto _ : state) {
+            benchmark::DoNotOptimize(read_rows(query));
+            std::string written(exported);
+            benchmark::DoNotOptimize(written);
+        }
+    });
+
+    benchmark::RunSpecifiedBenchmarks(&collector);
+    benchmark::Shutdown();
+    if (collector.failed()) {
+        return 1;
+    }
+    for (const Pair& pair : pairs) {
+        const std::string name(pair.name);
+        if (!collector.measured(name + "/ours") || !collector.measured(name + "/floor")) {
+            continue;
+        }
+        std::cout << bench_line({.name = name,
+                                 .ours_seconds = collector.median(name + "/ours"),
+                                 .floor_seconds = collector.median(name + "/floor"),
+                                 .target = pair.target})
+                  << '\n';
+    }
+    return 0;
+}
+
+}  // namespace
+
+}  // namespace quillnest::bench
+
+int main(int argc, char** argv) {
+    try {
+        return quillnest::bench::run(argc, argv);
+    } catch (const std::exception& error) {
+        std::cerr << "bench: " << error.what() << '\n';
+        return 1;
+    }
+}

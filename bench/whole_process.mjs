@@ -1,0 +1,201 @@
+// The whole-process figures, each beside its floor in the same run: the CLI's throughput, the
+// page's size, the app's start, its memory, and unlocking a large diary. Needs an X display
+// (DISPLAY) and the binaries of a release build.
+//
+//   node bench/whole_process.mjs <build directory>
+
+import { execFile, spawn } from 'node:child_process';
+import { mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync, mkdirSync } from 'node:fs';
+import { createReadStream, createWriteStream } from 'node:fs';
+import { tmpdir } from 'node:os';
+import { join, resolve } from 'node:path';
+import { promisify } from 'node:util';
+import { brotliCompressSync, constants } from 'node:zlib';
+import { Session } from '../tests/e2e/webdriver.mjs';
+
+const run = promisify(execFile);
+const build = resolve(process.argv[2] ?? 'build-bench');
+const app = join(build, 'quillnest');
+const cli = join(build, 'quillnest-cli');
+const tool = (name) => join(build, 'bench', name);
+const scratch = mkdtempSync(join(tmpdir(), 'quillnest-bench-'));
+const PASSWORD = '月光下的日记本-2026';
+const ROUNDS = 7;
+
+const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
+
+function line(name, ours, floor, unit, target) {
+  const ratio = ours / floor;
+  const shown = (value) => `${value.toFixed(unit === 'KB' || unit === 'MB' ? 1 : 2)}${unit}`;
+  const goal = target === undefined ? 'report' : target.toFixed(2);
+  console.log(`BENCH ${name} ours=${shown(ours)} floor=${shown(floor)} ratio=${ratio.toFixed(2)} target=${goal}`);
+}
+
+// A fresh home for each program, so nothing carries over between runs, and no session bus.
+function environment(name) {
+  const home = join(scratch, name);
+  mkdirSync(join(home, 'data'), { recursive: true });
+  return {
+    ...process.env,
+    HOME: home,
+    XDG_DATA_HOME: join(home, 'data'),
+    DBUS_SESSION_BUS_ADDRESS: `unix:path=${join(scratch, 'no-bus')}`,
+    WEBKIT_DISABLE_DMABUF_RENDERER: '1',
+  };
+}
+
+async function fill(env, count) {
+  await run(tool('fill_diary'), [join(env.XDG_DATA_HOME, 'cn.tessaloft.quillnest'), String(count), PASSWORD]);
+}
+
+function pageBundle() {
+  const assets = join(build, 'page', 'assets');
+  let size = 0;
+  for (const name of readdirSync(assets).filter((file) => /\.(js|css)$/.test(file))) {
+    size += brotliCompressSync(readFileSync(join(assets, name)), {
+      params: { [constants.BROTLI_PARAM_QUALITY]: constants.BROTLI_MAX_QUALITY },
+    }).length;
+  }
+  line('page_bundle', size / 1000, 25, 'KB', 1.0);
+}
+
+function timed(command, args, input, output, env) {
+  return new Promise((done, fail) => {
+    const began = process.hrtime.bigint();
+    const child = spawn(command, args, { env, stdio: ['pipe', 'pipe', 'inherit'] });
+    createReadStream(input).pipe(child.stdin);
+    child.stdout.pipe(createWriteStream(output));
+    child.on('error', fail);
+    child.on('close', (code) =>
+      code === 0 ? done(Number(process.hrtime.bigint() - began) / 1e9) : fail(new Error(`${command} ended with ${code}`)),
+    );
+  });
+}
+
+async function cliThroughput() {
+  const input = join(scratch, 'lines.jsonl');
+  writeFileSync(input, '{"cmd":"is_unlocked","args":{}}\n'.repeat(100_000));
+  const env = environment('cli');
+  const ours = [];
+  const floor = [];
+  for (let round = 0; round < 5; round += 1) {
+    ours.push(await timed(cli, ['--data-dir', join(scratch, 'cli', 'diary')], input, join(scratch, 'cli.out'), env));
+    floor.push(await timed('cat', [], input, join(scratch, 'cat.out'), env));
+  }
+  line('cli_throughput', median(ours) * 1000, median(floor) * 1000, 'ms');
+}
+
+async function probe(mode, frame, seconds, command, env) {
+  const { stdout } = await run(tool('window_probe'), [mode, frame, String(seconds), '--', command], { env });
+  return Object.fromEntries([...stdout.matchAll(/(\w+)=([\d.]+)/g)].map(([, key, value]) => [key, Number(value)]));
+}
+
+// The app opens on its lock screen (a diary with a password); the floor on its empty page. Both
+// are watched the same way: from start until the screen shows the settled first frame.
+async function startAndMemory() {
+  const appEnv = environment('app');
+  await fill(appEnv, 0);
+  const floorEnv = environment('floor');
+  const appFrame = join(scratch, 'app.frame');
+  const floorFrame = join(scratch, 'floor.frame');
+  await probe('reference', appFrame, 4, app, appEnv);
+  await probe('reference', floorFrame, 4, tool('min_window'), floorEnv);
+  const runs = { app: [], floor: [] };
+  for (let round = 0; round < ROUNDS; round += 1) {
+    runs.app.push(await probe('measure', appFrame, 3, app, appEnv));
+    runs.floor.push(await probe('measure', floorFrame, 3, tool('min_window'), floorEnv));
+  }
+  const pick = (list, key) => median(list.map((figures) => figures[key]));
+  line('app_start', pick(runs.app, 'ready_ms'), pick(runs.floor, 'ready_ms'), 'ms', 1.25);
+  line('app_rss', pick(runs.app, 'rss_kb') / 1024, pick(runs.floor, 'rss_kb') / 1024, 'MB', 1.15);
+  console.error(
+    `app_pss: ours=${(pick(runs.app, 'pss_kb') / 1024).toFixed(1)}MB floor=${(pick(runs.floor, 'pss_kb') / 1024).toFixed(1)}MB`,
+  );
+}
+
+async function startDriver(env) {
+  const port = 20000 + Math.floor(Math.random() * 40000);
+  const driver = spawn('WebKitWebDriver', [`--port=${port}`], { env, stdio: 'ignore' });
+  for (let attempt = 0; attempt < 50; attempt += 1) {
+    if (await fetch(`http://127.0.0.1:${port}/status`).then(() => true, () => false)) {
+      return { driver, port };
+    }
+    await new Promise((done) => setTimeout(done, 100));
+  }
+  driver.kill();
+  throw new Error('WebKitWebDriver did not start');
+}
+
+// From the click on 解锁 until the list is on screen (two frames after its first row exists).
+const UNLOCK_TO_LIST = `
+  const done = arguments[0];
+  const began = performance.now();
+  [...document.querySelectorAll('button')].find((button) => button.textContent === '解锁').click();
+  const check = () => {
+    if (document.querySelector('[role=option]')) {
+      requestAnimationFrame(() => requestAnimationFrame(() => done(performance.now() - began)));
+    } else {
+      requestAnimationFrame(check);
+    }
+  };
+  check();`;
+
+// The same data's round trip alone: unlock and get_entries through the bridge, parsed as the
+// page parses them, nothing drawn.
+const ROUND_TRIP = `
+  const [done, password] = [arguments[1], arguments[0]];
+  let next = 1000000;
+  const invoke = (cmd, args) => new Promise((answer) => {
+    const id = next++;
+    const listener = (event) => {
+      const reply = JSON.parse(event.detail);
+      if (reply.id === id) {
+        document.removeEventListener('quillnest-reply', listener);
+        answer(JSON.parse(reply.envelope));
+      }
+    };
+    document.addEventListener('quillnest-reply', listener);
+    document.dispatchEvent(new CustomEvent('quillnest-invoke', { detail: JSON.stringify({ id, cmd, args }) }));
+  });
+  invoke('lock', {}).then(async () => {
+    const began = performance.now();
+    await invoke('unlock', { password });
+    const entries = await invoke('get_entries', {});
+    done([performance.now() - began, entries.result.length]);
+  });`;
+
+async function diary10k() {
+  const env = environment('diary');
+  await fill(env, 10_000);
+  const { driver, port } = await startDriver(env);
+  try {
+    const session = await Session.start(port, app, ['--automation']);
+    await session.navigate('app://localhost/index.html');
+    const ours = [];
+    const floor = [];
+    for (let round = 0; round < ROUNDS; round += 1) {
+      await session.type("//input[@placeholder='主密码']", PASSWORD);
+      ours.push(await session.executeAsync(UNLOCK_TO_LIST));
+      const [elapsed, count] = await session.executeAsync(ROUND_TRIP, [PASSWORD]);
+      if (count !== 10_000) {
+        throw new Error(`get_entries listed ${count} entries`);
+      }
+      floor.push(elapsed);
+      await session.click("//*[text()='锁定']");
+      await session.find("//input[@placeholder='主密码']");
+    }
+    await session.end();
+    line('diary_10k', median(ours), median(floor), 'ms', 2.0);
+  } finally {
+    driver.kill();
+  }
+}
+
+try {
+  pageBundle();
+  await cliThroughput();
+  await startAndMemory();
+  await diary10k();
+} finally {
+  rmSync(scratch, { recursive: true, force: true });
+}
