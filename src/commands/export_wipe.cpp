@@ -14,7 +14,9 @@ Result<std::string> export_data(AppState& state) {
 
 Result<void> wipe_all_data(AppState& state) {
     TRY(require_unlocked(state));
-    TRY(state.db.lock().execute_batch(
+    // All three or none: a wipe that fails halfway must not leave entries gone and the password
+    // still set.
+    TRY(state.db.lock().execute_transaction(
         "DELETE FROM diary_entries; DELETE FROM master_key; DELETE FROM settings;"));
     state.data_key.empty();
     return {};

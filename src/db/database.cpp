@@ -88,6 +88,20 @@ Result<void> Database::Locked::execute_batch(const char* sql) {
     return execute(m_connection, sql);
 }
 
+Result<void> Database::Locked::execute_transaction(const char* sql) {
+    TRY(execute(m_connection, "BEGIN IMMEDIATE"));
+    auto done = execute(m_connection, sql);
+    if (done) {
+        done = execute(m_connection, "COMMIT");
+    }
+    if (!done && sqlite3_get_autocommit(m_connection) == 0) {
+        // The first failure is the answer. Rolling back only drops what the transaction holds
+        // in memory and in the log's uncommitted tail, so it needs no room on the disk.
+        static_cast<void>(execute(m_connection, "ROLLBACK"));
+    }
+    return done;
+}
+
 std::int64_t Database::Locked::changes() const {
     return sqlite3_changes64(m_connection);
 }

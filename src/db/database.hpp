@@ -61,6 +61,9 @@ class Database::Locked {
     Result<Statement> prepare(std::string_view sql);
     // Runs statements one after another; each commits on its own and the first failure stops.
     Result<void> execute_batch(const char* sql);
+    // Runs statements as one transaction: all of them take effect, or, at the first failure,
+    // none of them.
+    Result<void> execute_transaction(const char* sql);
     // Rows changed by the most recent INSERT, UPDATE or DELETE.
     [[nodiscard]] std::int64_t changes() const;
 
