@@ -1,40 +1,11 @@
-#include "test_support.hpp"
+#include "cli_run.hpp"
 
 #include <gtest/gtest.h>
 
-#include <cstdio>
-#include <cstdlib>
 #include <fstream>
-#include <sstream>
 
 namespace quillnest::testing {
 namespace {
-
-struct CliRun {
-    int status;
-    std::string out;
-    std::string err;
-};
-
-std::string read_file(const std::filesystem::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    std::ostringstream text;
-    text << file.rdbuf();
-    return text.str();
-}
-
-// Runs the real binary through the shell with the given environment prefix and arguments.
-CliRun run_cli(const TempDir& scratch, const std::string& environment, const std::string& arguments,
-               const std::string& input) {
-    const auto in = scratch.path() / "in";
-    const auto out = scratch.path() / "out";
-    const auto err = scratch.path() / "err";
-    std::ofstream(in, std::ios::binary) << input;
-    const std::string command = environment + " " + QUILLNEST_CLI_PATH + " " + arguments + " <" +
-                                in.string() + " >" + out.string() + " 2>" + err.string();
-    const int status = std::system(command.c_str());  // NOLINT(cert-env33-c): runs our own binary
-    return {WIFEXITED(status) ? WEXITSTATUS(status) : -1, read_file(out), read_file(err)};
-}
 
 TEST(CliBinary, ServesASessionAndSurvivesAGarbageLine) {
     TempDir scratch;
