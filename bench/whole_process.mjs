@@ -11,6 +11,7 @@ import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import { promisify } from 'node:util';
 import { brotliCompressSync, constants } from 'node:zlib';
+import { PAGE_INVOKE } from '../tests/e2e/steps.mjs';
 import { Session } from '../tests/e2e/webdriver.mjs';
 
 const run = promisify(execFile);
@@ -144,19 +145,7 @@ const UNLOCK_TO_LIST = `
 // page parses them, nothing drawn.
 const ROUND_TRIP = `
   const [done, password] = [arguments[1], arguments[0]];
-  let next = 1000000;
-  const invoke = (cmd, args) => new Promise((answer) => {
-    const id = next++;
-    const listener = (event) => {
-      const reply = JSON.parse(event.detail);
-      if (reply.id === id) {
-        document.removeEventListener('quillnest-reply', listener);
-        answer(JSON.parse(reply.envelope));
-      }
-    };
-    document.addEventListener('quillnest-reply', listener);
-    document.dispatchEvent(new CustomEvent('quillnest-invoke', { detail: JSON.stringify({ id, cmd, args }) }));
-  });
+  ${PAGE_INVOKE}
   invoke('lock', {}).then(async () => {
     const began = performance.now();
     await invoke('unlock', { password });

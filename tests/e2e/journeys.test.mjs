@@ -1,6 +1,7 @@
 // A person's first days with Inkmoss, in the real window against the real back end.
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
+import { PAGE_INVOKE } from './steps.mjs';
 import { Session, byPlaceholder, byText } from './webdriver.mjs';
 
 const PAGE = 'app://localhost/index.html';
@@ -67,6 +68,32 @@ test('only the app itself can reach the bridge', async () => {
   assert.deepEqual(reach, { handlers: 'undefined', replies: 0 });
   // The app is still unlocked: the frame's request never arrived.
   await session.find(byText('锁定'));
+});
+
+test('ten megabytes and markup in every field cross the bridge intact and show as text', async () => {
+  const crossed = await session.executeAsync(`
+    const done = arguments[0];
+    ${PAGE_INVOKE}
+    const content = '下雨了 🌧️ </script><img src=x onerror="window.hacked=1">\\n'.repeat(200000);
+    const req = { title: '<img src=x onerror="window.hacked=2">', content,
+      mood: '<script>window.hacked=3</script>', weather: '☀️', tags: '</script>,<b>粗</b>', date: '2026-12-16' };
+    invoke('create_entry', { req }).then(async (created) => {
+      const listed = await invoke('get_entries', {});
+      const stored = listed.result.find((entry) => entry.id === created.result.id);
+      done({ size: new Blob([content]).size, same: stored.content === content && stored.title === req.title
+        && stored.mood === req.mood && stored.tags === req.tags });
+    });`);
+  assert.ok(crossed.size > 10_000_000, `only ${crossed.size} bytes`);
+  assert.equal(crossed.same, true);
+
+  await session.click("//nav//*[normalize-space(.)='日记']");
+  await session.click(byText('<script>window.hacked=3</script> <img src=x onerror="window.hacked=2">'));
+  await session.find(byText('<b>粗</b>'));
+  const planted = await session.execute(
+    "return { elements: document.querySelectorAll('#root img, #root script, #root b').length, hacked: window.hacked };",
+  );
+  assert.deepEqual(planted, { elements: 0, hacked: null });
+  await keep('04-markup-as-text');
 });
 
 test('links never take the window away from the app', async () => {

@@ -48,3 +48,20 @@ export async function save(session) {
 export async function goTo(session, label) {
   await session.click(`//nav//*[normalize-space(.)='${label}']`);
 }
+
+// Script text that defines `invoke(cmd, args)` in the page, talking to the bridge the way the
+// page's own code does, for scripts that call commands directly.
+export const PAGE_INVOKE = `
+  let nextRequest = 1000000;
+  const invoke = (cmd, args) => new Promise((answer) => {
+    const id = nextRequest++;
+    const listener = (event) => {
+      const reply = JSON.parse(event.detail);
+      if (reply.id === id) {
+        document.removeEventListener('quillnest-reply', listener);
+        answer(JSON.parse(reply.envelope));
+      }
+    };
+    document.addEventListener('quillnest-reply', listener);
+    document.dispatchEvent(new CustomEvent('quillnest-invoke', { detail: JSON.stringify({ id, cmd, args }) }));
+  });`;

@@ -23,7 +23,14 @@ function entry(id: string, title: string, extra: Partial<DiaryEntry> = {}): Diar
 }
 
 const first = entry('a', '第一篇', { tags: ' 生活 ,,工作,', content: '第一行\n  第二行' });
-const second = entry('b', '<img src=x onerror="window.hacked=1">');
+// Markup in every field the page shows.
+const second = entry('b', '<img src=x onerror="window.hacked=1">', {
+  content: '</script><script>window.hacked=2</script><img src=x onerror="window.hacked=3">',
+  mood: '<img src=x onerror="window.hacked=4">',
+  weather: '<svg onload="window.hacked=5"></svg>',
+  tags: '<img src=x onerror="window.hacked=6">,</script>',
+  date: '<b>2024</b>',
+});
 
 function host(list: DiaryEntry[] = [first, second]) {
   return fakeHost({
@@ -56,8 +63,10 @@ describe('DiaryPage', () => {
     expect(screen.getByText('生活')).toBeTruthy();
     expect(screen.getByText('工作')).toBeTruthy();
     expect(screen.getByText(/第一行/).textContent).toBe('第一行\n  第二行');
-    fireEvent.click(screen.getByText(`😊 ${second.title}`));
-    expect(document.querySelector('img')).toBeNull();
+    fireEvent.click(screen.getByText(`${second.mood} ${second.title}`));
+    expect(screen.getByText(second.content)).toBeTruthy();
+    expect(screen.getByText('<img src=x onerror="window.hacked=6">')).toBeTruthy();
+    expect(document.querySelector('img, script, b, svg[onload]')).toBeNull();
     expect((window as { hacked?: number }).hacked).toBeUndefined();
   });
 
