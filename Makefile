@@ -12,7 +12,7 @@ FUZZ_SECONDS ?= 300
 FUZZ_TARGETS = dispatch cli_line base64 phc unwrap
 BENCH_DIR ?= build-bench
 
-.PHONY: all deps configure build test test-sanitize fuzz bench run lint format format-check clean
+.PHONY: all deps configure build test test-sanitize fuzz soak bench run lint format format-check clean
 
 all: build
 
@@ -60,6 +60,12 @@ fuzz: deps
 	    | grep -E '^(Done|stat::number_of_executed_units)|ERROR|SUMMARY' || exit 1; \
 	  test -z "$$(ls $(FUZZ_DIR)/crash-* $(FUZZ_DIR)/leak-* $(FUZZ_DIR)/timeout-* 2>/dev/null)" || exit 1; \
 	done
+
+# A million mixed commands through quillnest-cli with its memory watched; `make test` runs a
+# short form of the same test.
+SOAK_COMMANDS ?= 1000000
+soak: build
+	QUILLNEST_SOAK_COMMANDS=$(SOAK_COMMANDS) $(BUILD_DIR)/tests/quillnest_cli_tests --gtest_filter='Soak.*'
 
 # Each figure beside its floor, in a release build; not part of `test`, because a noisy machine
 # would make it fail for no fault of the program.
