@@ -9,7 +9,7 @@ namespace quillnest {
 Result<EntryListJson> get_entries(AppState& state) {
     TRY(require_unlocked(state));
     EntryListWriter list;
-    TRY(state.db.visit_entries([&](const DiaryEntryView& entry) { list.add(entry); }));
+    TRY(state.db.get_entries([&](const DiaryEntryView& entry) { list.add(entry); }));
     return std::move(list).finish();
 }
 

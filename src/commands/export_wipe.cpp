@@ -8,7 +8,7 @@ namespace quillnest {
 Result<std::string> export_data(AppState& state) {
     TRY(require_unlocked(state));
     ExportWriter document;
-    TRY(state.db.visit_entries([&](const DiaryEntryView& entry) { document.add(entry); }));
+    TRY(state.db.get_entries([&](const DiaryEntryView& entry) { document.add(entry); }));
     return std::move(document).finish();
 }
 

@@ -121,12 +121,12 @@ Result<DiaryEntryView> entry_from_row(const Statement& row) {
     return entry;
 }
 
-Result<void> Database::visit_entries(const EntryVisitor& visit) {
+Result<void> Database::get_entries(const EntryVisitor& visit) {
     Locked connection = lock();
     Statement rows = TRY(connection.prepare(
         "SELECT id,title,content,mood,weather,tags,date,created_at,updated_at FROM diary_entries "
         "ORDER BY date DESC, created_at DESC"));
-    return quillnest::visit_entries(rows, visit);
+    return visit_entries(rows, visit);
 }
 
 Result<void> visit_entries(Statement& rows, const EntryVisitor& visit) {

@@ -32,7 +32,7 @@ class Database {
     [[nodiscard]] Locked lock();
 
     // Hands every entry to `visit`, newest date first, then newest creation first.
-    Result<void> visit_entries(const EntryVisitor& visit);
+    Result<void> get_entries(const EntryVisitor& visit);
 
   private:
     struct Closer {

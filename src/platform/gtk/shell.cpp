@@ -163,6 +163,9 @@ std::expected<void, std::string> run_shell(ShellHooks hooks, int argc, char** ar
         shell.export_destination = export_destination(arguments);
     }
     g_set_prgname(identity::app_identifier);
+    // Both halves of the window's WM_CLASS name the app, so the desktop entry's StartupWMClass
+    // matches whichever half a desktop compares.
+    gdk_set_program_class(identity::app_identifier);
     g_set_application_name(identity::product_name);
 
     // Under automation every launch is its own instance, driven by its own session.
