@@ -12,7 +12,7 @@ FUZZ_SECONDS ?= 300
 FUZZ_TARGETS = dispatch cli_line base64 phc unwrap
 BENCH_DIR ?= build-bench
 
-.PHONY: all deps configure build test test-sanitize fuzz soak bench run lint format format-check clean
+.PHONY: all deps configure build test test-sanitize package package-test fuzz soak bench run lint format format-check clean
 
 all: build
 
@@ -27,8 +27,19 @@ build: configure
 
 test: build format-check lint
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j$(JOBS)
+	$(MAKE) package-test
 	$(MAKE) test-sanitize
 	$(MAKE) fuzz FUZZ_SECONDS=30
+
+# A Debian package of the build, checked by lintian.
+package: build
+	cd $(BUILD_DIR) && cpack -G DEB
+	lintian --fail-on error,warning $(BUILD_DIR)/quillnest_*_$$(dpkg --print-architecture).deb
+
+# Installs the package on this machine, starts what it installed, and removes it again.
+package-test: package
+	bash tests/package/run.sh $(BUILD_DIR)/quillnest_*_$$(dpkg --print-architecture).deb \
+	  $(BUILD_DIR)/e2e-screenshots
 
 # Every C++ test again under AddressSanitizer and UndefinedBehaviorSanitizer.
 test-sanitize: deps

@@ -5,6 +5,8 @@ pkg_check_modules(BROTLI REQUIRED IMPORTED_TARGET libbrotlienc libbrotlidec)
 pkg_check_modules(RSVG REQUIRED IMPORTED_TARGET librsvg-2.0 cairo)
 find_program(NPM npm REQUIRED)
 
+include(cmake/icons.cmake)
+
 # Build-time helpers.
 add_executable(embed_assets tools/embed_assets.cpp)
 target_link_libraries(embed_assets PRIVATE PkgConfig::BROTLI OpenSSL::Crypto)
@@ -40,8 +42,8 @@ add_custom_command(
   VERBATIM)
 add_custom_command(
   OUTPUT ${GENERATED_DIR}/window_icon.cpp
-  COMMAND render_window_icon ${PAGE_SOURCE_DIR}/public/favicon.svg ${GENERATED_DIR}/window_icon.cpp
-  DEPENDS render_window_icon ${PAGE_SOURCE_DIR}/public/favicon.svg
+  COMMAND render_window_icon ${ICON_SOURCE} ${GENERATED_DIR}/window_icon.cpp
+  DEPENDS render_window_icon ${ICON_SOURCE}
   COMMENT "Rendering the window icon"
   VERBATIM)
 
@@ -58,3 +60,6 @@ add_executable(quillnest
   ${GENERATED_DIR}/window_icon.cpp)
 target_include_directories(quillnest PRIVATE config)
 target_link_libraries(quillnest PRIVATE quillnest_core PkgConfig::WEBKIT PkgConfig::BROTLI quillnest_flags)
+
+include(cmake/install.cmake)
+include(cmake/package.cmake)
