@@ -1,5 +1,5 @@
 import { useEffect } from 'preact/hooks';
-import { DialogFooter, Overlay } from './Overlay';
+import { DialogFooter, Overlay, dialogBox } from './Overlay';
 
 interface Props {
   title: string;
@@ -26,14 +26,7 @@ export function ConfirmDialog({ title, text, confirmLabel, onConfirm, onCancel }
       <div
         role="alertdialog"
         aria-label={title}
-        style={{
-          width: '360px',
-          padding: '24px',
-          borderRadius: '16px',
-          background: 'var(--bg-primary)',
-          border: '1px solid var(--border)',
-          boxShadow: 'var(--shadow-lg)',
-        }}
+        style={{ ...dialogBox, width: '360px', boxShadow: 'var(--shadow-lg)' }}
       >
         <h2 style={{ fontSize: '17px', fontWeight: 700, marginBottom: '8px' }}>{title}</h2>
         <p style={{ fontSize: '14px', color: 'var(--text-secondary)' }}>{text}</p>

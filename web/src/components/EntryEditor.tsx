@@ -2,7 +2,7 @@ import type { EntryForm } from '../entry_form';
 import { X } from '../icons';
 import { MOOD_PALETTE, WEATHER_PALETTE } from '../palettes';
 import { EmojiPicker } from './EmojiPicker';
-import { DialogFooter, Overlay } from './Overlay';
+import { DialogFooter, Overlay, dialogBox } from './Overlay';
 
 interface Props {
   title: string;
@@ -28,15 +28,7 @@ export function EntryEditor({ title, form, onChange, onSave, onClose }: Props) {
       <div
         role="dialog"
         aria-label={title}
-        style={{
-          background: 'var(--bg-primary)',
-          borderRadius: '16px',
-          padding: '24px',
-          width: '500px',
-          maxHeight: '85vh',
-          overflowY: 'auto',
-          border: '1px solid var(--border)',
-        }}
+        style={{ ...dialogBox, width: '500px', maxHeight: '85vh', overflowY: 'auto' }}
       >
         <div
           style={{

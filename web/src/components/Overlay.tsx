@@ -19,6 +19,14 @@ export function Overlay({ layer, children }: { layer: number; children: Componen
   );
 }
 
+// The box every dialog draws above the overlay; each adds its own size.
+export const dialogBox = {
+  background: 'var(--bg-primary)',
+  borderRadius: '16px',
+  padding: '24px',
+  border: '1px solid var(--border)',
+};
+
 interface FooterProps {
   onCancel: () => void;
   onConfirm: () => void;
