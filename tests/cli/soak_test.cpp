@@ -17,10 +17,20 @@ namespace {
 
 using Json = nlohmann::json;
 
+// AddressSanitizer keeps freed memory in quarantine, so there resident memory grows by design;
+// its leak check at exit stands in for the measurement.
+#if defined(__SANITIZE_ADDRESS__)
+constexpr bool memory_is_measured = false;
+constexpr std::size_t default_commands = 4'000;
+#else
+constexpr bool memory_is_measured = true;
+constexpr std::size_t default_commands = 20'000;
+#endif
+
 std::size_t command_count() {
     // NOLINTNEXTLINE(concurrency-mt-unsafe): read before any thread exists
     const char* text = std::getenv("QUILLNEST_SOAK_COMMANDS");
-    return text != nullptr ? std::stoul(text) : 20'000;
+    return text != nullptr ? std::stoul(text) : default_commands;
 }
 
 long resident_kib(pid_t pid) {
@@ -122,7 +132,7 @@ TEST(Soak, AMillionMixedCommandsKeepMemoryFlat) {
         } else {
             ASSERT_TRUE(reply.contains("err")) << i << ": " << reply.dump();
         }
-        if (i % 5'000 == 4'999) {
+        if (i % 2'000 == 1'999) {
             // Now and then a lock and an unlock, with the real Argon2 cost.
             ASSERT_TRUE(ask(line("lock")).contains("ok"));
             ASSERT_TRUE(ask(line("unlock", {{"password", "密码"}})).contains("ok"));
@@ -131,7 +141,9 @@ TEST(Soak, AMillionMixedCommandsKeepMemoryFlat) {
     const long end = resident_kib(cli.pid());
     std::cout << "soak: " << total << " commands (" << failures << " refused), resident " << warm
               << " KiB after " << total / 10 << ", " << end << " KiB at the end\n";
-    EXPECT_LE(end, warm + 2048) << "resident memory grew from " << warm << " KiB to " << end;
+    if (memory_is_measured) {
+        EXPECT_LE(end, warm + 2048) << "resident memory grew from " << warm << " KiB to " << end;
+    }
 }
 
 }  // namespace
