@@ -177,14 +177,20 @@ constexpr std::array pairs{
 template <typename Body>
 void add(const std::string& name, Body body) {
     benchmark::RegisterBenchmark(name.c_str(), body)
-        ->Repetitions(5)
+        ->Repetitions(9)
         ->ReportAggregatesOnly(true)
         ->UseRealTime()
         ->Unit(benchmark::kMillisecond);
 }
 
 int run(int argc, char** argv) {
-    benchmark::Initialize(&argc, argv);
+    // Repetitions of every figure and its floor run in a shuffled order, so that a slow spell of
+    // a noisy machine falls on both sides instead of on one.
+    std::vector<char*> arguments(argv, argv + argc);
+    std::string interleave = "--benchmark_enable_random_interleaving=true";
+    arguments.insert(arguments.begin() + 1, interleave.data());
+    int count = static_cast<int>(arguments.size());
+    benchmark::Initialize(&count, arguments.data());
     const Workspace workspace;
     Collector collector;
     collector.SetOutputStream(&std::cerr);
