@@ -12,6 +12,7 @@
 #include <nlohmann/json.hpp>
 #include <stdlib.h>
 
+#include <algorithm>
 #include <array>
 #include <iostream>
 #include <map>
@@ -135,7 +136,8 @@ void raw_dashboard(const RawConnection& connection) {
     }
 }
 
-// Keeps the median of each benchmark's repetitions; the console report goes to standard error.
+// Keeps the fastest of each benchmark's repetitions: a busy machine only ever adds time, so the
+// fastest is the closest to what the code costs. The console report goes to standard error.
 class Collector final : public benchmark::ConsoleReporter {
   public:
     Collector() : ConsoleReporter(OO_None) {}
@@ -146,19 +148,19 @@ class Collector final : public benchmark::ConsoleReporter {
             if (run.error_occurred) {
                 m_failed = true;
             }
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "median") {
-                m_medians[run.run_name.function_name] =
+            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "min") {
+                m_fastest[run.run_name.function_name] =
                     run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
             }
         }
     }
 
     [[nodiscard]] bool failed() const { return m_failed; }
-    [[nodiscard]] double median(const std::string& name) const { return m_medians.at(name); }
-    [[nodiscard]] bool measured(const std::string& name) const { return m_medians.contains(name); }
+    [[nodiscard]] double fastest(const std::string& name) const { return m_fastest.at(name); }
+    [[nodiscard]] bool measured(const std::string& name) const { return m_fastest.contains(name); }
 
   private:
-    std::map<std::string, double> m_medians;
+    std::map<std::string, double> m_fastest;
     bool m_failed = false;
 };
 
@@ -178,6 +180,9 @@ template <typename Body>
 void add(const std::string& name, Body body) {
     benchmark::RegisterBenchmark(name.c_str(), body)
         ->Repetitions(9)
+        ->ComputeStatistics(
+            "min",
+            [](const std::vector<double>& times) { return *std::ranges::min_element(times); })
         ->ReportAggregatesOnly(true)
         ->UseRealTime()
         ->Unit(benchmark::kMillisecond);
@@ -346,8 +351,8 @@ int run(int argc, char** argv) {
             continue;
         }
         std::cout << bench_line({.name = name,
-                                 .ours_seconds = collector.median(name + "/ours"),
-                                 .floor_seconds = collector.median(name + "/floor"),
+                                 .ours_seconds = collector.fastest(name + "/ours"),
+                                 .floor_seconds = collector.fastest(name + "/floor"),
                                  .target = pair.target})
                   << '\n';
     }
