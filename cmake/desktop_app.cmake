@@ -56,6 +56,7 @@ add_executable(quillnest
   src/platform/gtk/bridge.cpp
   src/platform/gtk/navigation.cpp
   src/platform/gtk/downloads.cpp
+  src/platform/gtk/recovery_dialog.cpp
   ${GENERATED_DIR}/page_assets.cpp
   ${GENERATED_DIR}/window_icon.cpp)
 target_include_directories(quillnest PRIVATE config)

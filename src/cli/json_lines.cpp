@@ -2,6 +2,7 @@
 
 #include "cli/line_reader.hpp"
 #include "lib/dispatch.hpp"
+#include "models/json_decode.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -16,20 +17,6 @@ std::string err_line(std::string_view text) {
     return R"({"err":)" + Json(text).dump(-1, ' ', false, Json::error_handler_t::replace) + "}";
 }
 
-// The parser's message without its exception tag, without the echo of the bytes read, and cut
-// short, since it can quote a whole runaway number.
-std::string parse_failure(const Json::exception& error) {
-    constexpr std::size_t longest = 200;
-    std::string_view message = error.what();
-    if (const auto tag_end = message.find("] "); tag_end != std::string_view::npos) {
-        message.remove_prefix(tag_end + 2);
-    }
-    if (const auto echo = message.find("; last read:"); echo != std::string_view::npos) {
-        message = message.substr(0, echo);
-    }
-    return "invalid JSON: " + std::string(message.substr(0, longest));
-}
-
 constexpr std::string_view shape_hint =
     R"(expected a JSON object {"cmd": "<command>", "args": {...}})";
 
@@ -41,7 +28,7 @@ std::string answer_line(AppState& state, std::string_view line) {
         request = Json::parse(line);
     } catch (const Json::exception& error) {
         // Syntax errors, and numbers too large for a double.
-        return err_line(parse_failure(error));
+        return err_line("invalid JSON: " + parse_failure_text(error));
     }
     if (!request.is_object()) {
         return err_line(shape_hint);

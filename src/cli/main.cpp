@@ -1,9 +1,11 @@
 #include "cli/json_lines.hpp"
 #include "identity.hpp"
+#include "lib/recover.hpp"
 #include "lib/startup.hpp"
 
 #include <unistd.h>
 
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <iostream>
@@ -13,7 +15,7 @@
 
 namespace {
 
-constexpr std::string_view usage = R"(用法: quillnest-cli [--data-dir 目录]
+constexpr std::string_view usage = R"(用法: quillnest-cli [--data-dir 目录] [--recover]
 
 Inkmoss 日记的命令行入口: 从标准输入逐行读取 JSON 命令, 每行输出一行 JSON 回答。
   输入:  {"cmd": "<命令>", "args": {...}}      (args 可省略)
@@ -25,6 +27,8 @@ Inkmoss 日记的命令行入口: 从标准输入逐行读取 JSON 命令, 每�
   --data-dir 目录   使用此目录中的 quillnest.db, 代替默认的应用数据目录
                     ($XDG_DATA_HOME/cn.tessaloft.quillnest 或
                      ~/.local/share/cn.tessaloft.quillnest)
+  --recover         日记数据库损坏或丢失时, 把它移到一旁 (quillnest.db.damaged-时间),
+                    换上 backups/ 中最新的完好备份, 然后退出
   --help            显示此帮助并退出
   --version         显示版本并退出
 
@@ -32,7 +36,8 @@ Inkmoss 日记的命令行入口: 从标准输入逐行读取 JSON 命令, 每�
       unlock {password}, lock, is_unlocked, create_entry {req}, get_entries,
       update_entry {req}, delete_entry {id}, search_entries {keyword},
       get_dashboard, get_settings, save_settings {settings}, export_data,
-      wipe_all_data
+      wipe_all_data, list_backups, create_backup, restore_backup {name},
+      import_data {json}
 
 示例:
   echo '{"cmd":"check_has_master_password"}' | quillnest-cli
@@ -40,6 +45,7 @@ Inkmoss 日记的命令行入口: 从标准输入逐行读取 JSON 命令, 每�
 
 struct Options {
     std::optional<std::filesystem::path> data_dir;
+    bool recover = false;
 };
 
 enum class Exit { Continue, Success, Usage };
@@ -55,6 +61,10 @@ Exit parse_options(std::span<char*> arguments, Options& options) {
             std::cout << "quillnest-cli " << quillnest::identity::version << " ("
                       << quillnest::identity::product_name << ")\n";
             return Exit::Success;
+        }
+        if (argument == "--recover") {
+            options.recover = true;
+            continue;
         }
         if (argument == "--data-dir") {
             if (i + 1 == arguments.size()) {
@@ -77,6 +87,33 @@ Exit parse_options(std::span<char*> arguments, Options& options) {
     return Exit::Continue;
 }
 
+// Puts the newest readable backup in place of a diary that is damaged or gone.
+int recover(const Options& options) {
+    auto data_dir = options.data_dir
+                        ? std::expected<std::filesystem::path, std::string>(*options.data_dir)
+                        : quillnest::app_data_dir(quillnest::current_home_sources());
+    if (!data_dir) {
+        std::cerr << "无法获取应用数据目录: " << data_dir.error() << '\n';
+        return 1;
+    }
+    if (!quillnest::diary_needs_recovery(*data_dir)) {
+        std::cout << "日记数据库完好, 无需恢复: "
+                  << (*data_dir / quillnest::database_file_name).string() << '\n';
+        return 0;
+    }
+    const auto now = std::chrono::floor<std::chrono::seconds>(std::chrono::system_clock::now());
+    auto done = quillnest::recover_from_backup(*data_dir, now);
+    if (!done) {
+        std::cerr << "quillnest-cli: 无法恢复: " << done.error() << '\n';
+        return 1;
+    }
+    for (const std::string& line : *done) {
+        std::cout << line << '\n';
+    }
+    std::cout << "恢复完成。启动后请输入该备份的主密码。\n";
+    return 0;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -90,9 +127,20 @@ int main(int argc, char** argv) {
             break;
     }
 
+    if (options.recover) {
+        return recover(options);
+    }
+
     auto state = quillnest::open_app_state(options.data_dir, quillnest::current_home_sources());
     if (!state) {
-        std::cerr << state.error() << '\n';
+        std::cerr << state.error().message << '\n';
+        if (state.error().data_dir) {
+            const auto backup = quillnest::newest_readable_backup(*state.error().data_dir);
+            std::cerr << (backup ? "有可用的备份 " + backup->text() +
+                                       ", 可运行 quillnest-cli --recover 从备份恢复"
+                                 : quillnest::data_dir_line(*state.error().data_dir))
+                      << '\n';
+        }
         return 1;
     }
     if (isatty(STDIN_FILENO) != 0) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "commands/argon2_hash.hpp"
+#include "commands/backup_store.hpp"
 #include "commands/clock.hpp"
 #include "commands/data_key_slot.hpp"
 #include "db/database.hpp"
@@ -9,13 +10,20 @@
 
 namespace quillnest {
 
-// The state every command borrows: the one database connection and the data-key slot. It is
-// created once at start-up and lives until the process ends.
+// The folder of backups beside the database file.
+inline constexpr const char* backup_directory_name = "backups";
+
+// The state every command borrows: the one database connection, the data-key slot and the
+// backups beside the database. It is created once at start-up and lives until the process ends;
+// ending it waits for an automatic backup still being written.
 struct AppState {
     explicit AppState(Database database,
                       std::shared_ptr<const Clock> time_source = std::make_shared<SystemClock>(),
                       Argon2Cost cost = production_argon2_cost)
-        : db(std::move(database)), clock(std::move(time_source)), argon2_cost(cost) {}
+        : db(std::move(database)),
+          clock(std::move(time_source)),
+          argon2_cost(cost),
+          backups(db.path(), db.path().parent_path() / backup_directory_name) {}
 
     Database db;
     DataKeySlot data_key;
@@ -23,6 +31,7 @@ struct AppState {
     const std::shared_ptr<const Clock> clock;
     // The cost of the Argon2 computations the vault starts; only tests choose a cheaper one.
     const Argon2Cost argon2_cost;
+    BackupStore backups;
 };
 
 }  // namespace quillnest

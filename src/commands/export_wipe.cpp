@@ -14,6 +14,9 @@ Result<std::string> export_data(AppState& state) {
 
 Result<void> wipe_all_data(AppState& state) {
     TRY(require_unlocked(state));
+    // The person asked for everything to go, the copies too. They go first: a failure then
+    // leaves the diary itself as it was.
+    TRY(state.backups.remove_all());
     // All three or none: a wipe that fails halfway must not leave entries gone and the password
     // still set.
     TRY(state.db.lock().execute_transaction(

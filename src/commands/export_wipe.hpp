@@ -11,8 +11,8 @@ namespace quillnest {
 // order of their names, indented by two spaces, no newline at the end.
 Result<std::string> export_data(AppState& state);
 
-// Deletes every entry, the master key record and the settings, then locks. A failure stops the
-// deletions where it happened and leaves the lock state alone.
+// Deletes every backup, then every entry, the master key record and the settings, then locks. A
+// failure stops the deletions where it happened and leaves the lock state alone.
 Result<void> wipe_all_data(AppState& state);
 
 }  // namespace quillnest

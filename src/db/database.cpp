@@ -32,8 +32,10 @@ Result<void> execute(sqlite3* connection, const char* sql) {
 
 }  // namespace
 
-Database::Database(std::unique_ptr<sqlite3, Closer> connection)
-    : m_connection(std::move(connection)), m_guard(std::make_unique<Guard>()) {}
+Database::Database(std::unique_ptr<sqlite3, Closer> connection, std::filesystem::path path)
+    : m_connection(std::move(connection)),
+      m_path(std::move(path)),
+      m_guard(std::make_unique<Guard>()) {}
 
 Result<Database> Database::open(const std::filesystem::path& path) {
     sqlite3* raw = nullptr;
@@ -53,7 +55,7 @@ Result<Database> Database::open(const std::filesystem::path& path) {
     sqlite3_busy_timeout(connection.get(), busy_timeout_ms);
     TRY(execute(connection.get(), connection_pragmas));
 
-    Database database(std::move(connection));
+    Database database(std::move(connection), path);
     TRY(database.lock().execute_batch(schema));
     return database;
 }
@@ -89,8 +91,12 @@ Result<void> Database::Locked::execute_batch(const char* sql) {
 }
 
 Result<void> Database::Locked::execute_transaction(const char* sql) {
+    return transaction([&] { return execute(m_connection, sql); });
+}
+
+Result<void> Database::Locked::transaction(const std::function<Result<void>()>& body) {
     TRY(execute(m_connection, "BEGIN IMMEDIATE"));
-    auto done = execute(m_connection, sql);
+    auto done = body();
     if (done) {
         done = execute(m_connection, "COMMIT");
     }

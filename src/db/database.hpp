@@ -34,6 +34,9 @@ class Database {
     // Hands every entry to `visit`, newest date first, then newest creation first.
     Result<void> get_entries(const EntryVisitor& visit);
 
+    // The file this connection has open.
+    [[nodiscard]] const std::filesystem::path& path() const { return m_path; }
+
   private:
     struct Closer {
         void operator()(sqlite3* connection) const { sqlite3_close_v2(connection); }
@@ -43,9 +46,10 @@ class Database {
         bool poisoned = false;
     };
 
-    explicit Database(std::unique_ptr<sqlite3, Closer> connection);
+    Database(std::unique_ptr<sqlite3, Closer> connection, std::filesystem::path path);
 
     std::unique_ptr<sqlite3, Closer> m_connection;
+    std::filesystem::path m_path;
     std::unique_ptr<Guard> m_guard;
 };
 
@@ -64,8 +68,12 @@ class Database::Locked {
     // Runs statements as one transaction: all of them take effect, or, at the first failure,
     // none of them.
     Result<void> execute_transaction(const char* sql);
+    // Runs `body` as one transaction: its writes all take effect, or, when it fails, none.
+    Result<void> transaction(const std::function<Result<void>()>& body);
     // Rows changed by the most recent INSERT, UPDATE or DELETE.
     [[nodiscard]] std::int64_t changes() const;
+    // The bare connection, for the SQLite calls that take one (the online backup API).
+    [[nodiscard]] sqlite3* handle() const { return m_connection; }
 
   private:
     friend class Database;

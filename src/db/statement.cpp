@@ -55,6 +55,15 @@ Result<void> Statement::bind_text(int index, std::string_view value) {
     return {};
 }
 
+Result<void> Statement::reset() {
+    const int rc = sqlite3_reset(m_statement.get());
+    sqlite3_clear_bindings(m_statement.get());
+    if (rc != SQLITE_OK) {
+        return AppError::database(last_error(m_connection));
+    }
+    return {};
+}
+
 Result<void> Statement::bind_int64(int index, std::int64_t value) {
     if (sqlite3_bind_int64(m_statement.get(), index, value) != SQLITE_OK) {
         return AppError::database(last_error(m_connection));

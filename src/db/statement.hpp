@@ -23,6 +23,9 @@ class Statement {
     Result<void> bind_text(int index, std::string_view value);
     Result<void> bind_int64(int index, std::int64_t value);
 
+    // Makes the statement ready to run again, its parameters unbound.
+    Result<void> reset();
+
     // Advances to the next row: true when a row is ready, false when the statement is done.
     Result<bool> step();
 

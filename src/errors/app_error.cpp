@@ -52,6 +52,18 @@ AppError AppError::not_found(std::string id) {
     return {Kind::NotFound, std::move(id)};
 }
 
+AppError AppError::backup_not_found(std::string name) {
+    return {Kind::BackupNotFound, std::move(name)};
+}
+
+AppError AppError::backup_unreadable(std::string reason) {
+    return {Kind::BackupUnreadable, std::move(reason)};
+}
+
+AppError AppError::import_failed(std::string reason) {
+    return {Kind::ImportFailed, std::move(reason)};
+}
+
 std::string AppError::display() const {
     switch (m_kind) {
         case Kind::Crypto:
@@ -68,6 +80,12 @@ std::string AppError::display() const {
             return "应用已锁定";
         case Kind::NotFound:
             return "未找到记录: " + m_payload;
+        case Kind::BackupNotFound:
+            return "未找到备份: " + m_payload;
+        case Kind::BackupUnreadable:
+            return "备份文件无法读取: " + m_payload;
+        case Kind::ImportFailed:
+            return "导入失败: " + m_payload;
     }
     std::unreachable();
 }
@@ -92,6 +110,12 @@ std::string AppError::diagnostic() const {
             return "AppLocked";
         case Kind::NotFound:
             return "NotFound(" + quoted(m_payload) + ")";
+        case Kind::BackupNotFound:
+            return "BackupNotFound(" + quoted(m_payload) + ")";
+        case Kind::BackupUnreadable:
+            return "BackupUnreadable(" + quoted(m_payload) + ")";
+        case Kind::ImportFailed:
+            return "ImportFailed(" + quoted(m_payload) + ")";
     }
     std::unreachable();
 }

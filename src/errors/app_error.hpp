@@ -23,6 +23,9 @@ class AppError {
         MasterPasswordWrong,
         AppLocked,
         NotFound,
+        BackupNotFound,
+        BackupUnreadable,
+        ImportFailed,
     };
 
     static AppError crypto(std::string text);
@@ -32,6 +35,9 @@ class AppError {
     static AppError master_password_wrong();
     static AppError app_locked();
     static AppError not_found(std::string id);
+    static AppError backup_not_found(std::string name);
+    static AppError backup_unreadable(std::string reason);
+    static AppError import_failed(std::string reason);
 
     [[nodiscard]] Kind kind() const { return m_kind; }
     [[nodiscard]] std::string display() const;

@@ -1,8 +1,10 @@
 #include "lib/command_table.hpp"
 
+#include "commands/backup_commands.hpp"
 #include "commands/dashboard.hpp"
 #include "commands/entry_commands.hpp"
 #include "commands/export_wipe.hpp"
+#include "commands/import_data.hpp"
 #include "commands/settings_commands.hpp"
 #include "commands/vault_commands.hpp"
 #include "errors/result.hpp"
@@ -100,9 +102,14 @@ constexpr std::array commands{
             }},
     Command{"unlock",
             [](AppState& state, std::string_view name, const Json& args) {
-                return with_arg(
-                    name, args, "password", decode_password,
-                    [&](const SecretBytes& password) { return answer(unlock(state, password)); });
+                return with_arg(name, args, "password", decode_password,
+                                [&](const SecretBytes& password) {
+                                    auto unlocked = unlock(state, password);
+                                    if (unlocked) {
+                                        start_daily_backup(state);
+                                    }
+                                    return answer(unlocked);
+                                });
             }},
     Command{"lock",
             [](AppState& state, std::string_view, const Json&) {
@@ -166,6 +173,26 @@ constexpr std::array commands{
     Command{"wipe_all_data",
             [](AppState& state, std::string_view, const Json&) {
                 return answer(wipe_all_data(state));
+            }},
+    Command{"list_backups",
+            [](AppState& state, std::string_view, const Json&) {
+                return answer(list_backups(state));
+            }},
+    Command{"create_backup",
+            [](AppState& state, std::string_view, const Json&) {
+                return answer(create_backup(state));
+            }},
+    Command{"restore_backup",
+            [](AppState& state, std::string_view name, const Json& args) {
+                return with_arg(name, args, "name", decode_string, [&](const std::string& backup) {
+                    return answer(restore_backup(state, backup));
+                });
+            }},
+    Command{"import_data",
+            [](AppState& state, std::string_view name, const Json& args) {
+                return with_arg(name, args, "json", decode_string, [&](const std::string& text) {
+                    return answer(import_data(state, text));
+                });
             }},
 };
 

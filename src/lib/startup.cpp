@@ -24,7 +24,7 @@ void create_private_directories(const std::filesystem::path& directory) {
 
 }  // namespace
 
-std::expected<std::unique_ptr<AppState>, std::string> open_app_state(
+std::expected<std::unique_ptr<AppState>, StartupFailure> open_app_state(
     const std::optional<std::filesystem::path>& data_dir_override, const HomeSources& sources) {
     std::filesystem::path directory;
     if (data_dir_override) {
@@ -32,7 +32,8 @@ std::expected<std::unique_ptr<AppState>, std::string> open_app_state(
     } else {
         auto resolved = app_data_dir(sources);
         if (!resolved) {
-            return std::unexpected("无法获取应用数据目录: " + resolved.error());
+            return std::unexpected(StartupFailure{
+                .message = "无法获取应用数据目录: " + resolved.error(), .data_dir = std::nullopt});
         }
         directory = std::move(*resolved);
     }
@@ -48,9 +49,15 @@ std::expected<std::unique_ptr<AppState>, std::string> open_app_state(
     }
     auto database = Database::open(database_path);
     if (!database) {
-        return std::unexpected("数据库初始化失败: " + database.error().diagnostic());
+        return std::unexpected(
+            StartupFailure{.message = "数据库初始化失败: " + database.error().diagnostic(),
+                           .data_dir = directory});
     }
     return std::make_unique<AppState>(std::move(*database));
+}
+
+std::string data_dir_line(const std::filesystem::path& data_dir) {
+    return "日记数据目录: " + data_dir.string();
 }
 
 }  // namespace quillnest

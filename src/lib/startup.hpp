@@ -11,10 +11,19 @@
 
 namespace quillnest {
 
+// Why start-up cannot go on: the fatal message, its fixed text first, and, when it was the
+// database that could not be opened, the directory it is in, where backups may help.
+struct StartupFailure {
+    std::string message;
+    std::optional<std::filesystem::path> data_dir;
+};
+
 // Finds (or takes) the application-data directory, creates it, opens the database in it and
-// builds the state every command borrows. A failure is the fatal message to print before the
-// process ends, its fixed text first.
-std::expected<std::unique_ptr<AppState>, std::string> open_app_state(
+// builds the state every command borrows.
+std::expected<std::unique_ptr<AppState>, StartupFailure> open_app_state(
     const std::optional<std::filesystem::path>& data_dir_override, const HomeSources& sources);
+
+// The line that tells a person where the diary they cannot open lives.
+std::string data_dir_line(const std::filesystem::path& data_dir);
 
 }  // namespace quillnest

@@ -32,6 +32,18 @@ std::string invalid_type(const nlohmann::json& value, std::string_view expected)
 
 }  // namespace
 
+std::string parse_failure_text(const nlohmann::json::exception& error) {
+    constexpr std::size_t longest = 200;
+    std::string_view message = error.what();
+    if (const auto tag_end = message.find("] "); tag_end != std::string_view::npos) {
+        message.remove_prefix(tag_end + 2);
+    }
+    if (const auto echo = message.find("; last read:"); echo != std::string_view::npos) {
+        message = message.substr(0, echo);
+    }
+    return std::string(message.substr(0, longest));
+}
+
 Decoded<std::string> decode_string(const nlohmann::json& value) {
     if (!value.is_string()) {
         return std::unexpected(invalid_type(value, "a string"));

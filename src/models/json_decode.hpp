@@ -17,6 +17,10 @@ using Decoded = std::expected<T, std::string>;
 Decoded<std::string> decode_string(const nlohmann::json& value);
 Decoded<std::int32_t> decode_i32(const nlohmann::json& value);
 
+// A JSON parser's message without its exception tag, without its echo of the bytes it read,
+// and cut short, since it can quote a whole runaway number.
+std::string parse_failure_text(const nlohmann::json::exception& error);
+
 // Reads the fields of one record. A field of the wrong type is reported before a missing one,
 // whatever their order; members that are not fields of the record are ignored.
 class RecordReader {

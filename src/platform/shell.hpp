@@ -20,6 +20,10 @@ struct ShellHooks {
     std::function<Reply(std::string_view name, const nlohmann::json& args)> dispatch;
 };
 
+// Before the page: tells the person that the diary cannot be opened and offers the newest
+// backup, made at `backup_time`. True when they chose to restore it, false when they quit.
+bool offer_recovery(const std::string& problem, const std::string& backup_time);
+
 // Builds the window, serves the page and runs the event loop until the user quits. An error is
 // the reason the shell could not be built.
 std::expected<void, std::string> run_shell(ShellHooks hooks, int argc, char** argv);

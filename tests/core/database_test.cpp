@@ -210,7 +210,7 @@ TEST(Database, FilesThatAreNotThisDiaryAreRefusedAndLeftAsTheyWere) {
         c.make(path);
         const auto state = open_app_state(dir.path(), {});
         ASSERT_FALSE(state.has_value());
-        EXPECT_EQ(state.error(), c.message);
+        EXPECT_EQ(state.error().message, c.message);
     }
     TempDir dir;
     other_program(dir.path() / "quillnest.db");

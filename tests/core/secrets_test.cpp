@@ -83,8 +83,12 @@ TEST(Secrets, ThePasswordIsInNoAnswerAndNowhereOnDisk) {
         EXPECT_EQ(reply.payload.find(wrong), std::string::npos) << reply.payload;
     }
     app.restart();
+    // The backups beside the diary are files on the disk too.
     for (const auto& file :
-         std::filesystem::directory_iterator(app.database_path().parent_path())) {
+         std::filesystem::recursive_directory_iterator(app.database_path().parent_path())) {
+        if (!file.is_regular_file()) {
+            continue;
+        }
         std::ifstream in(file.path(), std::ios::binary);
         const std::vector<unsigned char> content{std::istreambuf_iterator<char>(in), {}};
         SCOPED_TRACE(file.path().string());

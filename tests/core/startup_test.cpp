@@ -33,7 +33,7 @@ TEST(AppDataDir, ComesFromXdgDataHomeThenHomeThenPasswd) {
 TEST(Startup, FirstLaunchCreatesTheDirectoryAndTheDatabaseAndStartsLocked) {
     TempDir home;
     auto state = open_app_state(std::nullopt, {std::nullopt, home.path().string(), std::nullopt});
-    ASSERT_TRUE(state.has_value()) << state.error();
+    ASSERT_TRUE(state.has_value()) << state.error().message;
     const auto directory = home.path() / ".local/share/cn.tessaloft.quillnest";
     EXPECT_TRUE(std::filesystem::is_regular_file(directory / "quillnest.db"));
     // A diary is private: the directories made for it are for its owner only.
@@ -48,7 +48,8 @@ TEST(Startup, FirstLaunchCreatesTheDirectoryAndTheDatabaseAndStartsLocked) {
 TEST(Startup, NoHomeStopsBeforeAnyFileIsTouched) {
     const auto state = open_app_state(std::nullopt, {});
     ASSERT_FALSE(state.has_value());
-    EXPECT_TRUE(state.error().starts_with("无法获取应用数据目录: ")) << state.error();
+    EXPECT_TRUE(state.error().message.starts_with("无法获取应用数据目录: "))
+        << state.error().message;
 }
 
 TEST(Startup, ARegularFileWhereTheDirectoryShouldBeFailsTheDatabaseOpen) {
@@ -58,7 +59,7 @@ TEST(Startup, ARegularFileWhereTheDirectoryShouldBeFailsTheDatabaseOpen) {
     const auto state =
         open_app_state(std::nullopt, {home.path().string(), std::nullopt, std::nullopt});
     ASSERT_FALSE(state.has_value());
-    EXPECT_EQ(state.error(),
+    EXPECT_EQ(state.error().message,
               "数据库初始化失败: Database(SqliteFailure { code: 14, message: \"unable to open "
               "database file\" })");
 }
@@ -68,7 +69,7 @@ TEST(Startup, AFileThatIsNotADatabaseIsRefusedAndKept) {
     std::ofstream(dir.path() / "quillnest.db") << "these are someone's notes, not a database\n";
     const auto state = open_app_state(dir.path(), {});
     ASSERT_FALSE(state.has_value());
-    EXPECT_EQ(state.error(),
+    EXPECT_EQ(state.error().message,
               "数据库初始化失败: Database(SqliteFailure { code: 26, message: \"file is not a "
               "database\" })");
     std::ifstream kept(dir.path() / "quillnest.db");

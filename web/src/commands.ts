@@ -1,9 +1,11 @@
 import { hostInvoke } from './bridge';
 import type {
   AppSettings,
+  BackupInfo,
   DashboardStats,
   DiaryEntry,
   DiaryFields,
+  ImportCounts,
   UpdateDiaryRequest,
 } from './types';
 
@@ -39,6 +41,11 @@ export const saveSettings = (settings: AppSettings) =>
   invokeCommand<null>('save_settings', { settings });
 export const exportData = () => invokeCommand<string>('export_data');
 export const wipeAllData = () => invokeCommand<null>('wipe_all_data');
+export const listBackups = () => invokeCommand<BackupInfo[]>('list_backups');
+export const createBackup = () => invokeCommand<BackupInfo>('create_backup');
+// Leaves the host locked: the restored diary may have been made under another master password.
+export const restoreBackup = (name: string) => invokeCommand<null>('restore_backup', { name });
+export const importData = (json: string) => invokeCommand<ImportCounts>('import_data', { json });
 
 // A rejection's string form, as the user is shown it.
 export function errorText(reason: unknown): string {

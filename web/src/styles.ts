@@ -10,3 +10,26 @@ export const accentButton = {
   fontWeight: 600,
   cursor: 'pointer',
 } as const;
+
+// The wide buttons of the settings page below the save button; each adds its own colours.
+export const wideButton = {
+  display: 'flex',
+  alignItems: 'center',
+  justifyContent: 'center',
+  gap: '8px',
+  padding: '12px',
+  borderRadius: '8px',
+  cursor: 'pointer',
+  fontSize: '14px',
+} as const;
+
+// The quiet colours of those buttons, for everything but the one that deletes.
+export const plainWideButton = {
+  ...wideButton,
+  border: '1px solid var(--border)',
+  background: 'var(--bg-secondary)',
+  color: 'var(--text-primary)',
+} as const;
+
+// A short line of secondary text: a heading within a page, or a note where content would be.
+export const mutedLine = { fontSize: '13px', color: 'var(--text-secondary)' } as const;

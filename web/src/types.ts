@@ -43,5 +43,24 @@ export interface AppSettings {
   default_mood: string;
 }
 
+// Why a backup was made: on a schedule, at the user's request, or just before a restore replaced
+// the diary it held.
+export type BackupKind = 'auto' | 'manual' | 'before_restore';
+
+export interface BackupInfo {
+  name: string;
+  created_at: string;
+  size_bytes: number;
+  // Null when the back end could not read the file.
+  entries: number | null;
+  kind: BackupKind;
+}
+
+export interface ImportCounts {
+  added: number;
+  updated: number;
+  unchanged: number;
+}
+
 export type View = 'unlock' | 'setup' | 'main';
 export type Page = 'dashboard' | 'diary' | 'settings';

@@ -24,7 +24,8 @@ describe('SettingsPage', () => {
     render(<SettingsPage />);
     fireEvent.click(screen.getByText('保存设置'));
     expect(await screen.findByText('已保存 ✓')).toBeTruthy();
-    expect(calls[1]).toEqual({
+    // The backup section reads its list on its own; the settings calls are the rest.
+    expect(calls.filter((call) => call.cmd !== 'list_backups')[1]).toEqual({
       cmd: 'save_settings',
       args: { settings: { auto_lock_minutes: 5, default_mood: '😊' } },
     });

@@ -1,4 +1,4 @@
-import { useEffect } from 'preact/hooks';
+import { useEffect, useRef } from 'preact/hooks';
 import { DialogFooter, Overlay, dialogBox } from './Overlay';
 
 interface Props {
@@ -11,6 +11,20 @@ interface Props {
 
 // Asks before something that cannot be undone. Escape and "取消" close it.
 export function ConfirmDialog({ title, text, confirmLabel, onConfirm, onCancel }: Props) {
+  const box = useRef<HTMLDivElement>(null);
+
+  // Keyboard users start on "取消", the harmless choice, and go back to whatever opened the
+  // dialog once it closes, if that is still on the page.
+  useEffect(() => {
+    const opener = document.activeElement;
+    box.current?.querySelector('button')?.focus();
+    return () => {
+      if (opener instanceof HTMLElement && opener.isConnected) {
+        opener.focus();
+      }
+    };
+  }, []);
+
   useEffect(() => {
     const onKey = (event: KeyboardEvent) => {
       if (event.key === 'Escape') {
@@ -24,6 +38,7 @@ export function ConfirmDialog({ title, text, confirmLabel, onConfirm, onCancel }
   return (
     <Overlay layer={200}>
       <div
+        ref={box}
         role="alertdialog"
         aria-label={title}
         style={{ ...dialogBox, width: '360px', boxShadow: 'var(--shadow-lg)' }}

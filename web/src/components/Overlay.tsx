@@ -42,6 +42,7 @@ export function DialogFooter({ onCancel, onConfirm, confirmLabel, confirmColour,
     <div style={{ display: 'flex', justifyContent: 'flex-end', gap: '8px', marginTop: `${gapAbove}px` }}>
       <button
         type="button"
+        data-testid="dialog-cancel"
         onClick={onCancel}
         style={{
           ...button,
@@ -54,6 +55,7 @@ export function DialogFooter({ onCancel, onConfirm, confirmLabel, confirmColour,
       </button>
       <button
         type="button"
+        data-testid="dialog-confirm"
         onClick={onConfirm}
         style={{ ...button, border: 'none', background: confirmColour, color: '#fff', fontWeight: 600 }}
       >

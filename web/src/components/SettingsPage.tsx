@@ -1,15 +1,15 @@
 import { useEffect, useState } from 'preact/hooks';
 import { errorText, exportData, getSettings, saveSettings, wipeAllData } from '../commands';
+import { SAVED_DISPLAY_MS } from '../fleeting';
 import { Download, Trash2 } from '../icons';
 import { MOOD_PALETTE } from '../palettes';
 import { parseMinutes } from '../settings_form';
-import { accentButton } from '../styles';
+import { accentButton, plainWideButton, wideButton } from '../styles';
 import { appStore } from '../store';
 import type { AppSettings } from '../types';
+import { BackupSection } from './BackupSection';
 import { ConfirmDialog } from './ConfirmDialog';
 import { EmojiPicker } from './EmojiPicker';
-
-export const SAVED_DISPLAY_MS = 2000;
 
 const reportError = (reason: unknown) => appStore.setError(errorText(reason));
 
@@ -22,17 +22,6 @@ function offerDownload(text: string): void {
   link.dispatchEvent(new MouseEvent('click'));
   URL.revokeObjectURL(address);
 }
-
-const wideButton = {
-  display: 'flex',
-  alignItems: 'center',
-  justifyContent: 'center',
-  gap: '8px',
-  padding: '12px',
-  borderRadius: '8px',
-  cursor: 'pointer',
-  fontSize: '14px',
-} as const;
 
 export function SettingsPage() {
   const [settings, setSettings] = useState<AppSettings>({
@@ -109,16 +98,12 @@ export function SettingsPage() {
         <button
           type="button"
           onClick={() => exportData().then(offerDownload, reportError)}
-          style={{
-            ...wideButton,
-            border: '1px solid var(--border)',
-            background: 'var(--bg-secondary)',
-            color: 'var(--text-primary)',
-          }}
+          style={plainWideButton}
         >
           <Download size={16} />
           导出数据
         </button>
+        <BackupSection />
         <button
           type="button"
           onClick={() => setConfirmingWipe(true)}

@@ -1,0 +1,190 @@
+#include "commands/backup_store.hpp"
+
+#include "commands/clock.hpp"
+#include "commands/random.hpp"
+#include "db/snapshot.hpp"
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <cstdio>
+#include <system_error>
+
+namespace quillnest {
+
+namespace {
+
+AppError file_error(std::string what, const std::error_code& error) {
+    return AppError::database(
+        {.sqlite_code = std::nullopt, .message = what + ": " + error.message()});
+}
+
+bool is_plain_file(const std::filesystem::path& path) {
+    std::error_code error;
+    // A link is never followed: a backup is a file this program wrote into the folder.
+    return std::filesystem::symlink_status(path, error).type() ==
+           std::filesystem::file_type::regular;
+}
+
+// A name no backup and no other writer uses: the process and a random part.
+std::filesystem::path temporary_name(const std::filesystem::path& directory) {
+    std::array<unsigned char, 8> random{};
+    fill_random(random);
+    std::string name = ".quillnest-backup-" + std::to_string(getpid()) + "-";
+    for (const unsigned char byte : random) {
+        std::array<char, 3> hex{};
+        (void)std::snprintf(hex.data(), hex.size(), "%02x", byte);
+        name += hex.data();
+    }
+    return directory / (name + ".tmp");
+}
+
+}  // namespace
+
+BackupStore::BackupStore(std::filesystem::path database, std::filesystem::path directory)
+    : m_database(std::move(database)), m_directory(std::move(directory)) {}
+
+std::vector<BackupName> BackupStore::names() const {
+    std::vector<BackupName> found;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(m_directory, error)) {
+        auto name = BackupName::parse(entry.path().filename().native());
+        if (name && is_plain_file(entry.path())) {
+            found.push_back(*name);
+        }
+    }
+    std::ranges::sort(found, [](const BackupName& a, const BackupName& b) {
+        if (a.newer_than(b) != b.newer_than(a)) {
+            return a.newer_than(b);
+        }
+        return a.text() > b.text();
+    });
+    return found;
+}
+
+std::optional<std::filesystem::path> BackupStore::find(std::string_view name) const {
+    const auto parsed = BackupName::parse(name);
+    if (!parsed) {
+        return std::nullopt;
+    }
+    std::filesystem::path path = m_directory / parsed->text();
+    if (!is_plain_file(path)) {
+        return std::nullopt;
+    }
+    return path;
+}
+
+BackupInfo BackupStore::describe(const BackupName& name) const {
+    const std::filesystem::path path = m_directory / name.text();
+    std::error_code error;
+    const auto size = std::filesystem::file_size(path, error);
+    std::optional<std::int64_t> entries;
+    if (auto file = open_diary_file(path, FileCheck::Tables)) {
+        if (auto count = count_entries(file->get())) {
+            entries = *count;
+        }
+    }
+    return {
+        .name = name.text(),
+        .created_at = rfc3339_utc(name.created),
+        .size_bytes = error ? 0 : static_cast<std::int64_t>(size),
+        .entries = entries,
+        .kind = std::string(kind_text(name.kind)),
+    };
+}
+
+Result<BackupName> BackupStore::create(BackupKind kind, std::chrono::sys_seconds now) {
+    if (::mkdir(m_directory.c_str(), S_IRWXU) != 0 && errno != EEXIST) {
+        return file_error("无法创建备份目录 " + m_directory.string(),
+                          std::error_code(errno, std::generic_category()));
+    }
+    const std::filesystem::path temporary = temporary_name(m_directory);
+    {
+        const Connection reader = TRY(open_reader(m_database));
+        TRY(write_snapshot(reader.get(), temporary));
+    }
+    // A hard link claims the name only if no other backup has it, so two backups made in the
+    // same second, even by two processes, never overwrite each other.
+    BackupName name{.created = now, .kind = kind, .sequence = 1};
+    Result<BackupName> claimed =
+        AppError::database({.sqlite_code = std::nullopt, .message = "备份名称已用尽"});
+    for (; name.sequence <= 9999; ++name.sequence) {
+        const std::filesystem::path target = m_directory / name.text();
+        if (::link(temporary.c_str(), target.c_str()) == 0) {
+            claimed = name;
+            break;
+        }
+        if (errno != EEXIST) {
+            claimed = file_error("无法写入备份 " + target.string(),
+                                 std::error_code(errno, std::generic_category()));
+            break;
+        }
+    }
+    std::error_code ignored;
+    std::filesystem::remove(temporary, ignored);
+    if (claimed) {
+        TRY(sync_path(m_directory));
+    }
+    return claimed;
+}
+
+bool BackupStore::daily_due(std::chrono::sys_seconds now) const {
+    for (const BackupName& name : names()) {
+        if (name.kind == BackupKind::Auto) {
+            return now - name.created > daily_interval;
+        }
+    }
+    return true;
+}
+
+void BackupStore::rotate() const {
+    std::size_t automatic = 0;
+    for (const BackupName& name : names()) {
+        if (name.kind == BackupKind::Auto && ++automatic > kept_automatic) {
+            std::error_code ignored;
+            std::filesystem::remove(m_directory / name.text(), ignored);
+        }
+    }
+}
+
+void BackupStore::start_daily_if_due(std::chrono::sys_seconds now) {
+    const std::scoped_lock lock(m_daily_mutex);
+    if (m_daily_running || !daily_due(now)) {
+        return;
+    }
+    if (m_daily.joinable()) {
+        m_daily.join();
+    }
+    m_daily_running = true;
+    m_daily = std::jthread([this, now] {
+        // Nobody waits for the answer; a failed daily backup is tried again at the next unlock.
+        if (create(BackupKind::Auto, now)) {
+            rotate();
+        }
+        m_daily_running = false;
+    });
+}
+
+void BackupStore::wait() {
+    const std::scoped_lock lock(m_daily_mutex);
+    if (m_daily.joinable()) {
+        m_daily.join();
+    }
+}
+
+Result<void> BackupStore::remove_all() {
+    wait();
+    for (const BackupName& name : names()) {
+        std::error_code error;
+        std::filesystem::remove(m_directory / name.text(), error);
+        if (error) {
+            return file_error("无法删除备份 " + name.text(), error);
+        }
+    }
+    return {};
+}
+
+}  // namespace quillnest

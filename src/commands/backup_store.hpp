@@ -1,0 +1,62 @@
+#pragma once
+
+#include "errors/result.hpp"
+#include "models/backup_info.hpp"
+#include "models/backup_name.hpp"
+
+#include <atomic>
+#include <chrono>
+#include <filesystem>
+#include <mutex>
+#include <optional>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+namespace quillnest {
+
+// The folder of backups beside the diary: snapshots of the live database under names that say
+// when and why each was made, and the daily automatic one, written by a thread of its own.
+class BackupStore {
+  public:
+    // How many automatic backups are kept; older ones are deleted after each new one.
+    static constexpr std::size_t kept_automatic = 7;
+    static constexpr std::chrono::hours daily_interval{24};
+
+    BackupStore(std::filesystem::path database, std::filesystem::path directory);
+
+    [[nodiscard]] const std::filesystem::path& directory() const { return m_directory; }
+
+    // Every file in the folder that has a backup's name, newest first.
+    [[nodiscard]] std::vector<BackupName> names() const;
+    // The path of the backup with exactly this name, when the folder holds one.
+    [[nodiscard]] std::optional<std::filesystem::path> find(std::string_view name) const;
+    // Size and entry count, read from the file itself.
+    [[nodiscard]] BackupInfo describe(const BackupName& name) const;
+
+    // Writes a consistent snapshot of the live database, read on a connection of its own. The
+    // file appears under its backup name only once it is complete and on the disk.
+    Result<BackupName> create(BackupKind kind, std::chrono::sys_seconds now);
+
+    // Starts the automatic backup on its own thread when the newest one is older than a day,
+    // unless one is already being written.
+    void start_daily_if_due(std::chrono::sys_seconds now);
+    // Returns once no automatic backup is being written.
+    void wait();
+
+    // Deletes every backup; files in the folder that are not backups stay.
+    Result<void> remove_all();
+
+  private:
+    [[nodiscard]] bool daily_due(std::chrono::sys_seconds now) const;
+    void rotate() const;
+
+    const std::filesystem::path m_database;
+    const std::filesystem::path m_directory;
+    std::mutex m_daily_mutex;
+    std::atomic<bool> m_daily_running{false};
+    // Declared last, so that it is joined before anything it uses is destroyed.
+    std::jthread m_daily;
+};
+
+}  // namespace quillnest

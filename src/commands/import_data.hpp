@@ -1,0 +1,16 @@
+#pragma once
+
+#include "commands/app_state.hpp"
+#include "errors/result.hpp"
+#include "models/import_document.hpp"
+
+#include <string_view>
+
+namespace quillnest {
+
+// Merges the entries of an export document into the diary by id, in one transaction: a new id
+// is stored as it stands; a known one takes the document's fields only when they differ and its
+// `updated_at` is later. A document that does not decode changes nothing.
+Result<ImportCounts> import_data(AppState& state, std::string_view json);
+
+}  // namespace quillnest

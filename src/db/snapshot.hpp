@@ -1,0 +1,49 @@
+#pragma once
+
+#include "errors/result.hpp"
+
+#include <sqlite3.h>
+
+#include <cstdint>
+#include <expected>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+namespace quillnest {
+
+struct ConnectionCloser {
+    void operator()(sqlite3* connection) const { sqlite3_close_v2(connection); }
+};
+
+// A connection of its own to some diary file, apart from the program's one `Database`.
+using Connection = std::unique_ptr<sqlite3, ConnectionCloser>;
+
+enum class FileCheck { Tables, TablesAndPages };
+
+// Opens a diary file read-only and checks that it holds the diary's three tables with their
+// columns; `TablesAndPages` also reads every page, so that a damaged or truncated file is found
+// before anything is copied from it. A failure is the reason, in words a person can act on.
+std::expected<Connection, std::string> open_diary_file(const std::filesystem::path& path,
+                                                       FileCheck check);
+
+// A read-only connection to the live diary, whose read transaction sees one consistent state
+// while the program's own connection goes on writing.
+Result<Connection> open_reader(const std::filesystem::path& path);
+
+// How many entries the diary file on this connection holds.
+Result<std::int64_t> count_entries(sqlite3* connection);
+
+// Copies the whole database of `source` into a new file `target` (which must not exist yet),
+// readable by this user only and on the disk before this returns. What a failure leaves at
+// `target` is removed.
+Result<void> write_snapshot(sqlite3* source, const std::filesystem::path& target);
+
+// Replaces everything in the database of `destination` by the database of `source` as one
+// transaction: afterwards it holds either all of its old pages or all of the new ones.
+Result<void> replace_database(sqlite3* destination, sqlite3* source);
+
+// Flushes a file, or a directory after an entry in it was created, renamed or removed.
+Result<void> sync_path(const std::filesystem::path& path);
+
+}  // namespace quillnest

@@ -1,0 +1,108 @@
+#include "lib/recover.hpp"
+
+#include "commands/app_state.hpp"
+#include "commands/backup_store.hpp"
+#include "db/snapshot.hpp"
+#include "lib/data_dir.hpp"
+
+#include <sys/stat.h>
+
+#include <array>
+#include <system_error>
+
+namespace quillnest {
+
+namespace {
+
+BackupStore store_in(const std::filesystem::path& data_dir) {
+    return {data_dir / database_file_name, data_dir / backup_directory_name};
+}
+
+std::string failed(const std::string& what, const std::error_code& error) {
+    return what + ": " + error.message();
+}
+
+// A copy of the backup beside the diary, on the disk, under a name SQLite never looks at.
+std::expected<std::filesystem::path, std::string> stage_copy(
+    const std::filesystem::path& backup, const std::filesystem::path& data_dir) {
+    const std::filesystem::path staged =
+        data_dir / (std::string(database_file_name) + ".restoring");
+    std::error_code error;
+    std::filesystem::copy_file(backup, staged, std::filesystem::copy_options::overwrite_existing,
+                               error);
+    if (error) {
+        return std::unexpected(failed("无法复制备份 " + backup.string(), error));
+    }
+    std::filesystem::permissions(
+        staged, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write, error);
+    if (auto synced = sync_path(staged); !synced) {
+        std::filesystem::remove(staged, error);
+        return std::unexpected(synced.error().display());
+    }
+    return staged;
+}
+
+}  // namespace
+
+std::optional<BackupName> newest_readable_backup(const std::filesystem::path& data_dir) {
+    const BackupStore backups = store_in(data_dir);
+    for (const BackupName& name : backups.names()) {
+        if (open_diary_file(backups.directory() / name.text(), FileCheck::TablesAndPages)) {
+            return name;
+        }
+    }
+    return std::nullopt;
+}
+
+bool diary_needs_recovery(const std::filesystem::path& data_dir) {
+    return !open_diary_file(data_dir / database_file_name, FileCheck::TablesAndPages);
+}
+
+std::expected<std::vector<std::string>, std::string> recover_from_backup(
+    const std::filesystem::path& data_dir, std::chrono::sys_seconds now) {
+    const auto backup = newest_readable_backup(data_dir);
+    if (!backup) {
+        return std::unexpected("没有可读取的备份: " + (data_dir / backup_directory_name).string() +
+                               " 中没有完好的备份文件, 未做任何改动");
+    }
+    const std::filesystem::path database = data_dir / database_file_name;
+    const std::filesystem::path source = data_dir / backup_directory_name / backup->text();
+    const std::filesystem::path staged = TRY(stage_copy(source, data_dir));
+
+    std::vector<std::string> done;
+    const std::string aside = database.string() + ".damaged-" + compact_utc(now);
+    std::error_code error;
+    // The log goes first: a stale -wal beside the restored file would be replayed into it. The
+    // damaged file itself is linked aside and then replaced in one rename.
+    for (const char* side : {"-wal", "-shm"}) {
+        const std::filesystem::path file = database.string() + side;
+        if (std::filesystem::exists(std::filesystem::symlink_status(file, error))) {
+            std::filesystem::rename(file, aside + side, error);
+            if (error) {
+                std::filesystem::remove(staged, error);
+                return std::unexpected(failed("无法移动 " + file.string(), error));
+            }
+            done.push_back("已将 " + file.string() + " 移到 " + aside + side);
+        }
+    }
+    if (std::filesystem::exists(std::filesystem::symlink_status(database, error))) {
+        std::filesystem::create_hard_link(database, aside, error);
+        if (error) {
+            std::filesystem::remove(staged, error);
+            return std::unexpected(failed("无法保留损坏的数据库 " + database.string(), error));
+        }
+        done.push_back("已将损坏的数据库移到 " + aside);
+    }
+    std::filesystem::rename(staged, database, error);
+    if (error) {
+        return std::unexpected(failed("无法替换 " + database.string(), error));
+    }
+    if (auto synced = sync_path(data_dir); !synced) {
+        return std::unexpected(synced.error().display());
+    }
+    done.push_back("已从备份 " + backup->text() + " (" + rfc3339_utc(backup->created) +
+                   ") 恢复日记到 " + database.string());
+    return done;
+}
+
+}  // namespace quillnest
