@@ -52,4 +52,9 @@ test('every page in dark mode', async () => {
   await goTo(session, '设置');
   await session.find(byText('导出数据'));
   await keep(session, '14-settings-dark');
+  await session.click("//button[@data-testid='create-backup']");
+  await session.find("//li[@data-testid='backup-row'][contains(., '手动')]");
+  await session.click("//li[@data-testid='backup-row']//button[@data-testid='restore-backup']");
+  await session.find(byText('恢复到这个备份？'));
+  await keep(session, '15-backups-dark');
 });
