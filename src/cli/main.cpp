@@ -134,11 +134,15 @@ int main(int argc, char** argv) {
     auto state = quillnest::open_app_state(options.data_dir, quillnest::current_home_sources());
     if (!state) {
         std::cerr << state.error().message << '\n';
-        if (state.error().data_dir) {
-            const auto backup = quillnest::newest_readable_backup(*state.error().data_dir);
-            std::cerr << (backup ? "有可用的备份 " + backup->text() +
-                                       ", 可运行 quillnest-cli --recover 从备份恢复"
-                                 : quillnest::data_dir_line(*state.error().data_dir))
+        if (const auto& data_dir = state.error().data_dir) {
+            const auto backup = quillnest::newest_readable_backup(*data_dir);
+            const std::string command =
+                options.data_dir
+                    ? "quillnest-cli --data-dir " + options.data_dir->string() + " --recover"
+                    : "quillnest-cli --recover";
+            std::cerr << (backup ? "有可用的备份 " + backup->text() + ", 可运行 " + command +
+                                       " 从备份恢复"
+                                 : quillnest::data_dir_line(*data_dir))
                       << '\n';
         }
         return 1;

@@ -84,6 +84,25 @@ class Merger {
     Statement m_update;
 };
 
+Result<void> merge_all(Database::Locked& connection, const std::vector<DiaryEntry>& entries,
+                       ImportCounts& counts) {
+    Merger merger = TRY(Merger::prepare(connection));
+    for (const DiaryEntry& entry : entries) {
+        switch (TRY(merger.merge(entry))) {
+            case Outcome::Added:
+                ++counts.added;
+                break;
+            case Outcome::Updated:
+                ++counts.updated;
+                break;
+            case Outcome::Unchanged:
+                ++counts.unchanged;
+                break;
+        }
+    }
+    return {};
+}
+
 }  // namespace
 
 Result<ImportCounts> import_data(AppState& state, std::string_view json) {
@@ -96,23 +115,7 @@ Result<ImportCounts> import_data(AppState& state, std::string_view json) {
     }
     ImportCounts counts;
     auto connection = state.db.lock();
-    TRY(connection.transaction([&]() -> Result<void> {
-        Merger merger = TRY(Merger::prepare(connection));
-        for (const DiaryEntry& entry : *entries) {
-            switch (TRY(merger.merge(entry))) {
-                case Outcome::Added:
-                    ++counts.added;
-                    break;
-                case Outcome::Updated:
-                    ++counts.updated;
-                    break;
-                case Outcome::Unchanged:
-                    ++counts.unchanged;
-                    break;
-            }
-        }
-        return {};
-    }));
+    TRY(connection.transaction([&] { return merge_all(connection, *entries, counts); }));
     return counts;
 }
 

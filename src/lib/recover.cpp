@@ -25,8 +25,7 @@ std::string failed(const std::string& what, const std::error_code& error) {
 // A copy of the backup beside the diary, on the disk, under a name SQLite never looks at.
 std::expected<std::filesystem::path, std::string> stage_copy(
     const std::filesystem::path& backup, const std::filesystem::path& data_dir) {
-    const std::filesystem::path staged =
-        data_dir / (std::string(database_file_name) + ".restoring");
+    std::filesystem::path staged = data_dir / (std::string(database_file_name) + ".restoring");
     std::error_code error;
     std::filesystem::copy_file(backup, staged, std::filesystem::copy_options::overwrite_existing,
                                error);

@@ -110,7 +110,10 @@ std::string BackupName::text() const {
     std::string name =
         std::string(prefix) + compact_utc(created) + "-" + std::string(kind_text(kind));
     if (sequence > 1) {
-        name += "-" + std::to_string(sequence);
+        // Appended piece by piece: g++ 12 at -O2 wrongly reports `"-" + std::to_string(...)`
+        // as an overlapping copy (-Wrestrict), which stops a release build.
+        name += '-';
+        name += std::to_string(sequence);
     }
     return name + std::string(suffix);
 }
