@@ -31,12 +31,7 @@ Result<DiaryEntry> create_entry(AppState& state, const CreateDiaryRequest& reque
     Statement insert = TRY(connection.prepare(
         "INSERT INTO diary_entries (id,title,content,mood,weather,tags,date,created_at,updated_at) "
         "VALUES (?1,?2,?3,?4,?5,?6,?7,?8,?9)"));
-    int index = 0;
-    for (const std::string* value :
-         {&entry.id, &entry.title, &entry.content, &entry.mood, &entry.weather, &entry.tags,
-          &entry.date, &entry.created_at, &entry.updated_at}) {
-        TRY(insert.bind_text(++index, *value));
-    }
+    TRY(bind_entry(insert, entry));
     TRY(insert.step());
     return entry;
 }

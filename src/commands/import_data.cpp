@@ -69,12 +69,7 @@ class Merger {
 
     static Result<void> write(Statement& statement, const DiaryEntry& entry) {
         TRY(statement.reset());
-        int index = 0;
-        for (const std::string* value :
-             {&entry.id, &entry.title, &entry.content, &entry.mood, &entry.weather, &entry.tags,
-              &entry.date, &entry.created_at, &entry.updated_at}) {
-            TRY(statement.bind_text(++index, *value));
-        }
+        TRY(bind_entry(statement, entry));
         TRY(statement.step());
         return {};
     }

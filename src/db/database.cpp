@@ -127,6 +127,16 @@ Result<DiaryEntryView> entry_from_row(const Statement& row) {
     return entry;
 }
 
+Result<void> bind_entry(Statement& statement, const DiaryEntry& entry) {
+    int index = 0;
+    for (const std::string* value :
+         {&entry.id, &entry.title, &entry.content, &entry.mood, &entry.weather, &entry.tags,
+          &entry.date, &entry.created_at, &entry.updated_at}) {
+        TRY(statement.bind_text(++index, *value));
+    }
+    return {};
+}
+
 Result<void> Database::get_entries(const EntryVisitor& visit) {
     Locked connection = lock();
     Statement rows = TRY(connection.prepare(

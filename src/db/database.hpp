@@ -88,6 +88,9 @@ class Database::Locked {
 // Maps one row selected as "id,title,content,mood,weather,tags,date,created_at,updated_at".
 Result<DiaryEntryView> entry_from_row(const Statement& row);
 
+// Binds the nine fields as ?1 to ?9, in the same order.
+Result<void> bind_entry(Statement& statement, const DiaryEntry& entry);
+
 // Steps through every row of such a query; any failing row fails the whole list, and what was
 // already handed out must then be thrown away.
 Result<void> visit_entries(Statement& rows, const EntryVisitor& visit);
