@@ -71,7 +71,7 @@ std::optional<std::filesystem::path> BackupStore::find(std::string_view name) co
         return std::nullopt;
     }
     std::filesystem::path path = m_directory / parsed->text();
-    if (false) {
+    if (!is_plain_file(path)) {
         return std::nullopt;
     }
     return path;

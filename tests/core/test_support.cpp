@@ -67,9 +67,13 @@ namespace {
 
 // A second connection to the same file, as another program would open it.
 struct RawConnection {
-    explicit RawConnection(const std::filesystem::path& path) {
-        if (sqlite3_open(path.c_str(), &handle) != SQLITE_OK) {
-            throw std::runtime_error(sqlite3_errmsg(handle));
+    explicit RawConnection(const std::filesystem::path& path,
+                           int flags = SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE) {
+        if (sqlite3_open_v2(path.c_str(), &handle, flags, nullptr) != SQLITE_OK) {
+            const std::string message = sqlite3_errmsg(handle);
+            sqlite3_close(handle);
+            handle = nullptr;
+            throw std::runtime_error(message);
         }
     }
     RawConnection(const RawConnection&) = delete;
@@ -80,6 +84,31 @@ struct RawConnection {
 
     sqlite3* handle = nullptr;
 };
+
+std::vector<std::string> query_rows(const RawConnection& connection, const char* query) {
+    sqlite3_stmt* statement = nullptr;
+    if (sqlite3_prepare_v2(connection.handle, query, -1, &statement, nullptr) != SQLITE_OK) {
+        throw std::runtime_error(sqlite3_errmsg(connection.handle));
+    }
+    std::vector<std::string> result;
+    int stepped = SQLITE_ROW;
+    while ((stepped = sqlite3_step(statement)) == SQLITE_ROW) {
+        std::string row;
+        for (int column = 0; column < sqlite3_column_count(statement); ++column) {
+            if (column > 0) {
+                row += '|';
+            }
+            const auto* text = sqlite3_column_text(statement, column);
+            row += text == nullptr ? "NULL" : reinterpret_cast<const char*>(text);
+        }
+        result.push_back(std::move(row));
+    }
+    sqlite3_finalize(statement);
+    if (stepped != SQLITE_DONE) {
+        throw std::runtime_error(sqlite3_errstr(stepped));
+    }
+    return result;
+}
 
 }  // namespace
 
@@ -94,25 +123,11 @@ void TestApp::sql(const char* statements) {
 }
 
 std::vector<std::string> TestApp::rows(const char* query) {
-    const RawConnection connection(database_path());
-    sqlite3_stmt* statement = nullptr;
-    if (sqlite3_prepare_v2(connection.handle, query, -1, &statement, nullptr) != SQLITE_OK) {
-        throw std::runtime_error(sqlite3_errmsg(connection.handle));
-    }
-    std::vector<std::string> result;
-    while (sqlite3_step(statement) == SQLITE_ROW) {
-        std::string row;
-        for (int column = 0; column < sqlite3_column_count(statement); ++column) {
-            if (column > 0) {
-                row += '|';
-            }
-            const auto* text = sqlite3_column_text(statement, column);
-            row += text == nullptr ? "NULL" : reinterpret_cast<const char*>(text);
-        }
-        result.push_back(std::move(row));
-    }
-    sqlite3_finalize(statement);
-    return result;
+    return query_rows(RawConnection(database_path()), query);
+}
+
+std::vector<std::string> file_rows(const std::filesystem::path& path, const char* query) {
+    return query_rows(RawConnection(path, SQLITE_OPEN_READONLY), query);
 }
 
 Reply resolved(std::string_view json) {

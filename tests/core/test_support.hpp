@@ -24,6 +24,11 @@ namespace quillnest::testing {
 // Every entry the database lists, copied out of the rows.
 Result<std::vector<DiaryEntry>> read_entries(Database& database);
 
+// Every row of a query on any database file, opened read-only so that a file that is missing or
+// is not a database is never created or changed; in the form `TestApp::rows` gives. Throws
+// when the file cannot be opened or the query fails.
+std::vector<std::string> file_rows(const std::filesystem::path& path, const char* query);
+
 // A fresh directory under the system's temporary folder, removed with everything in it.
 class TempDir {
   public:
