@@ -4,7 +4,9 @@
 #include "bench_line.hpp"
 #include "commands/app_state.hpp"
 #include "data_set.hpp"
+#include "db/database.hpp"
 #include "lib/dispatch.hpp"
+#include "models/backup_name.hpp"
 #include "raw_sqlite.hpp"
 
 #include <argon2.h>
@@ -14,6 +16,7 @@
 
 #include <algorithm>
 #include <array>
+#include <filesystem>
 #include <iostream>
 #include <map>
 #include <memory>
@@ -60,6 +63,13 @@ class Workspace {
         return m_path / name;
     }
 
+    // A diary file in a folder of its own, because backups go to a folder beside the diary and
+    // one diary's backups must not count as another's.
+    [[nodiscard]] std::filesystem::path diary(const std::string& name) const {
+        std::filesystem::create_directories(m_path / name);
+        return m_path / name / "quillnest.db";
+    }
+
   private:
     std::filesystem::path m_path;
 };
@@ -83,6 +93,30 @@ std::unique_ptr<AppState> open_diary(const std::filesystem::path& path,
     checked(dispatch(*state, "setup_master_password", std::string_view(password_args)));
     insert_rows(path, rows);
     return state;
+}
+
+// Deletes every backup of the diary once the automatic one, if any, is written, so that the next
+// measurement starts from the same folder and backup names do not grow a sequence number.
+void clear_backups(AppState& diary) {
+    if (!diary.backups.remove_all()) {
+        throw std::runtime_error("cannot delete the bench backups");
+    }
+}
+
+// The same, keeping the one backup a measurement restores from.
+void clear_backups_except(AppState& diary, const std::string& kept) {
+    diary.backups.wait();
+    for (const BackupName& name : diary.backups.names()) {
+        if (name.text() != kept) {
+            std::filesystem::remove(diary.backups.directory() / name.text());
+        }
+    }
+}
+
+void remove_database_files(const std::filesystem::path& path) {
+    for (const char* suffix : {"", "-journal", "-wal", "-shm"}) {
+        std::filesystem::remove(path.string() + suffix);
+    }
 }
 
 void raw_argon2_twice() {
@@ -167,13 +201,23 @@ class Collector final : public benchmark::ConsoleReporter {
 struct Pair {
     const char* name;
     double target;
+    // The benchmark whose time is the floor, when it is not this figure's own "/floor".
+    const char* floor = nullptr;
 };
 
 constexpr std::array pairs{
-    Pair{"unlock", 1.10},           Pair{"setup", 1.10},
-    Pair{"create_entry", 1.30},     Pair{"get_entries_10k", 2.00},
-    Pair{"get_entries_100k", 2.00}, Pair{"search_100k", 1.50},
-    Pair{"dashboard_100k", 1.30},   Pair{"export_100k", 2.00},
+    Pair{"unlock", 1.10},
+    Pair{"setup", 1.10},
+    Pair{"create_entry", 1.30},
+    Pair{"get_entries_10k", 2.00},
+    Pair{"get_entries_100k", 2.00},
+    Pair{"search_100k", 1.50},
+    Pair{"dashboard_100k", 1.30},
+    Pair{"export_100k", 2.00},
+    Pair{"backup_10k", 1.30},
+    // Restoring is copying a backup in; its floor is the one copy of the same size.
+    Pair{"restore_10k", 1.50, "backup_10k/floor"},
+    Pair{"import_100k", 2.00},
 };
 
 template <typename Body>
@@ -203,12 +247,20 @@ int run(int argc, char** argv) {
 
     // The vault and the single write run first, before the large data sets fill the heap, so
     // both sides allocate Argon2's memory from the same kind of heap.
-    const auto vault = open_diary(workspace.file("vault.db"), {}, production_argon2_cost);
+    //
+    // Every unlock finds the daily backup due, as the first unlock of a day does, and starts it;
+    // it is waited for and deleted outside the timing, so that no repetition meets another's.
+    const auto vault = open_diary(workspace.diary("vault"), {}, production_argon2_cost);
     add("unlock/ours", [&](benchmark::State& state) {
         for (auto _ : state) {
             checked(dispatch(*vault, "unlock", std::string_view(password_args)));
             state.PauseTiming();
+            vault->backups.wait();
+            if (vault->backups.names().empty()) {
+                throw std::runtime_error("unlock started no daily backup");
+            }
             checked(dispatch(*vault, "lock", std::string_view("{}")));
+            clear_backups(*vault);
             state.ResumeTiming();
         }
     });
@@ -218,7 +270,7 @@ int run(int argc, char** argv) {
         }
     });
 
-    const auto fresh = open_diary(workspace.file("setup.db"), {}, production_argon2_cost);
+    const auto fresh = open_diary(workspace.diary("setup"), {}, production_argon2_cost);
     add("setup/ours", [&](benchmark::State& state) {
         for (auto _ : state) {
             state.PauseTiming();
@@ -233,7 +285,7 @@ int run(int argc, char** argv) {
         }
     });
 
-    const auto writer = open_diary(workspace.file("create.db"), {}, production_argon2_cost);
+    const auto writer = open_diary(workspace.diary("create"), {}, production_argon2_cost);
     const auto samples = make_rows(1);
     const Row& sample = samples.front();
     const std::string create_args = nlohmann::json{
@@ -251,8 +303,8 @@ int run(int argc, char** argv) {
         }
     });
     const auto floor_writer =
-        open_diary(workspace.file("create-floor.db"), {}, production_argon2_cost);
-    const RawConnection raw_writer(workspace.file("create-floor.db"));
+        open_diary(workspace.diary("create-floor"), {}, production_argon2_cost);
+    const RawConnection raw_writer(floor_writer->db.path());
     long long serial = 0;
     add("create_entry/floor", [&](benchmark::State& state) {
         RawStatement insert(raw_writer,
@@ -271,12 +323,12 @@ int run(int argc, char** argv) {
     benchmark::ClearRegisteredBenchmarks();
 
     std::cerr << "Generating the data sets...\n";
-    const auto small =
-        open_diary(workspace.file("10k.db"), make_rows(10'000), production_argon2_cost);
-    const auto large =
-        open_diary(workspace.file("100k.db"), make_rows(100'000), production_argon2_cost);
-    const RawConnection raw_10k(workspace.file("10k.db"));
-    const RawConnection raw_100k(workspace.file("100k.db"));
+    const auto small_rows = make_rows(10'000);
+    const auto large_rows = make_rows(100'000);
+    const auto small = open_diary(workspace.diary("10k"), small_rows, production_argon2_cost);
+    const auto large = open_diary(workspace.diary("100k"), large_rows, production_argon2_cost);
+    const RawConnection raw_10k(small->db.path());
+    const RawConnection raw_100k(large->db.path());
 
     for (const auto& [label, diary, raw] :
          {std::tuple{"10k", small.get(), &raw_10k}, std::tuple{"100k", large.get(), &raw_100k}}) {
@@ -340,6 +392,100 @@ int run(int argc, char** argv) {
         }
     });
 
+    add("backup_10k/ours", [&](benchmark::State& state) {
+        for (auto _ : state) {
+            benchmark::DoNotOptimize(
+                checked(dispatch(*small, "create_backup", std::string_view("{}"))));
+            state.PauseTiming();
+            clear_backups(*small);
+            state.ResumeTiming();
+        }
+    });
+    const std::filesystem::path floor_copy = workspace.diary("backup-floor");
+    add("backup_10k/floor", [&](benchmark::State& state) {
+        for (auto _ : state) {
+            backup_file(raw_10k, floor_copy);
+            state.PauseTiming();
+            remove_database_files(floor_copy);
+            state.ResumeTiming();
+        }
+    });
+
+    // The diary restores a backup of itself: the same 10,000 entries replace the same 10,000.
+    // Restoring locks it, so it is unlocked again outside the timing; the backups that the
+    // restore and that unlock write are deleted there too. A restore leaves the new pages in
+    // the write-ahead log for the diary's next write to copy into the file; that copy is made
+    // outside the timing, so that every repetition starts from the same file and log.
+    const auto restored =
+        open_diary(workspace.diary("restore"), small_rows, production_argon2_cost);
+    const std::string restore_source =
+        nlohmann::json::parse(checked(dispatch(*restored, "create_backup", std::string_view("{}"))))
+            .at("name")
+            .get<std::string>();
+    const std::string restore_args = nlohmann::json{{"name", restore_source}}.dump();
+    RawConnection raw_restored(restored->db.path());
+    add("restore_10k/ours", [&](benchmark::State& state) {
+        for (auto _ : state) {
+            checked(dispatch(*restored, "restore_backup", std::string_view(restore_args)));
+            state.PauseTiming();
+            checked(dispatch(*restored, "unlock", std::string_view(password_args)));
+            clear_backups_except(*restored, restore_source);
+            raw_restored.execute("PRAGMA wal_checkpoint(PASSIVE)");
+            state.ResumeTiming();
+        }
+    });
+
+    // Each repetition imports into a diary of its own that has just been set up, and the floor
+    // inserts into a file that has just been created, both made and deleted outside the timing.
+    const std::string import_args = nlohmann::json{{"json", exported}}.dump();
+    int import_serial = 0;
+    add("import_100k/ours", [&](benchmark::State& state) {
+        for (auto _ : state) {
+            state.PauseTiming();
+            const std::string folder = "import-" + std::to_string(++import_serial);
+            auto diary = open_diary(workspace.diary(folder), {}, production_argon2_cost);
+            state.ResumeTiming();
+            const std::string counts =
+                checked(dispatch(*diary, "import_data", std::string_view(import_args)));
+            state.PauseTiming();
+            if (nlohmann::json::parse(counts).at("added") != large_rows.size()) {
+                throw std::runtime_error("the import did not add every entry: " + counts);
+            }
+            diary.reset();
+            std::filesystem::remove_all(workspace.file(folder));
+            state.ResumeTiming();
+        }
+    });
+    add("import_100k/floor", [&](benchmark::State& state) {
+        for (auto _ : state) {
+            state.PauseTiming();
+            const std::string folder = "import-" + std::to_string(++import_serial);
+            const std::filesystem::path path = workspace.diary(folder);
+            if (!Database::open(path)) {
+                throw std::runtime_error("cannot create the bench database");
+            }
+            auto connection = std::make_unique<RawConnection>(path);
+            state.ResumeTiming();
+            connection->execute("BEGIN");
+            {
+                RawStatement insert(
+                    *connection,
+                    "INSERT INTO diary_entries "
+                    "(id,title,content,mood,weather,tags,date,created_at,updated_at) "
+                    "VALUES (?1,?2,?3,?4,?5,?6,?7,?8,?9)");
+                for (const Row& row : large_rows) {
+                    insert.bind_row(row);
+                    insert.run();
+                }
+            }
+            connection->execute("COMMIT");
+            state.PauseTiming();
+            connection.reset();
+            std::filesystem::remove_all(workspace.file(folder));
+            state.ResumeTiming();
+        }
+    });
+
     benchmark::RunSpecifiedBenchmarks(&collector);
     benchmark::Shutdown();
     if (collector.failed()) {
@@ -347,12 +493,13 @@ int run(int argc, char** argv) {
     }
     for (const Pair& pair : pairs) {
         const std::string name(pair.name);
-        if (!collector.measured(name + "/ours") || !collector.measured(name + "/floor")) {
+        const std::string floor = pair.floor != nullptr ? pair.floor : name + "/floor";
+        if (!collector.measured(name + "/ours") || !collector.measured(floor)) {
             continue;
         }
         std::cout << bench_line({.name = name,
                                  .ours_seconds = collector.fastest(name + "/ours"),
-                                 .floor_seconds = collector.fastest(name + "/floor"),
+                                 .floor_seconds = collector.fastest(floor),
                                  .target = pair.target})
                   << '\n';
     }

@@ -21,7 +21,7 @@ int main(int argc, char** argv) {
     const std::filesystem::path directory = argv[1];
     auto state = open_app_state(directory, current_home_sources());
     if (!state) {
-        std::cerr << state.error() << '\n';
+        std::cerr << state.error().message << '\n';
         return 1;
     }
     const std::string args = nlohmann::json{{"password", argv[3]}}.dump();

@@ -100,4 +100,26 @@ std::vector<Row> read_rows(RawStatement& query) {
     return rows;
 }
 
+void backup_file(const RawConnection& source, const std::filesystem::path& target) {
+    struct Closer {
+        void operator()(sqlite3* connection) const { sqlite3_close_v2(connection); }
+    };
+    sqlite3* raw = nullptr;
+    const int rc =
+        sqlite3_open_v2(target.c_str(), &raw, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE, nullptr);
+    const std::unique_ptr<sqlite3, Closer> destination(raw);
+    if (rc != SQLITE_OK) {
+        fail(raw);
+    }
+    sqlite3_backup* backup = sqlite3_backup_init(raw, "main", source.get(), "main");
+    if (backup == nullptr) {
+        fail(raw);
+    }
+    const int stepped = sqlite3_backup_step(backup, -1);
+    const int finished = sqlite3_backup_finish(backup);
+    if (stepped != SQLITE_DONE || finished != SQLITE_OK) {
+        fail(raw);
+    }
+}
+
 }  // namespace quillnest::bench

@@ -53,4 +53,8 @@ class RawStatement {
 // Every row of an entry query read into strings, as the cheapest reader would.
 std::vector<Row> read_rows(RawStatement& query);
 
+// Copies the whole database of `source` into a new file at `target` with the online backup API
+// in one step, the target opened with SQLite's default settings: the cheapest consistent copy.
+void backup_file(const RawConnection& source, const std::filesystem::path& target);
+
 }  // namespace quillnest::bench

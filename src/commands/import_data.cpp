@@ -14,7 +14,7 @@ enum class Outcome { Added, Updated, Unchanged };
 
 constexpr const char* insert_sql =
     "INSERT INTO diary_entries (id,title,content,mood,weather,tags,date,created_at,updated_at) "
-    "VALUES (?1,?2,?3,?4,?5,?6,?7,?8,?9)";
+    "VALUES (?1,?2,?3,?4,?5,?6,?7,?8,?9) ON CONFLICT(id) DO NOTHING";
 constexpr const char* update_sql =
     "UPDATE diary_entries SET title=?2,content=?3,mood=?4,weather=?5,tags=?6,date=?7,"
     "created_at=?8,updated_at=?9 WHERE id=?1";
@@ -26,25 +26,32 @@ constexpr const char* select_sql =
 class Merger {
   public:
     static Result<Merger> prepare(Database::Locked& connection) {
-        return Merger(TRY(connection.prepare(select_sql)), TRY(connection.prepare(insert_sql)),
-                      TRY(connection.prepare(update_sql)));
+        return Merger(connection, TRY(connection.prepare(select_sql)),
+                      TRY(connection.prepare(insert_sql)), TRY(connection.prepare(update_sql)));
     }
 
     Result<Outcome> merge(const DiaryEntry& entry) {
+        // Most entries of an import are new, so each is offered to the table first: the insert
+        // looks the id up anyway, and only an id already there is read back and compared.
+        TRY(write(m_insert, entry));
+        if (m_connection->changes() > 0) {
+            return Outcome::Added;
+        }
         const Outcome outcome = TRY(compare(entry));
         // The row read must be let go before the table is written.
         TRY(m_select.reset());
-        if (outcome == Outcome::Added) {
-            TRY(write(m_insert, entry));
-        } else if (outcome == Outcome::Updated) {
+        if (outcome == Outcome::Updated) {
             TRY(write(m_update, entry));
         }
         return outcome;
     }
 
   private:
-    Merger(Statement select, Statement insert, Statement update)
-        : m_select(std::move(select)), m_insert(std::move(insert)), m_update(std::move(update)) {}
+    Merger(Database::Locked& connection, Statement select, Statement insert, Statement update)
+        : m_connection(&connection),
+          m_select(std::move(select)),
+          m_insert(std::move(insert)),
+          m_update(std::move(update)) {}
 
     Result<Outcome> compare(const DiaryEntry& entry) {
         TRY(m_select.bind_text(1, entry.id));
@@ -74,6 +81,7 @@ class Merger {
         return {};
     }
 
+    Database::Locked* m_connection;
     Statement m_select;
     Statement m_insert;
     Statement m_update;
