@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <charconv>
+#include <csignal>
 #include <cstdio>
 #include <system_error>
 
@@ -17,7 +19,7 @@ namespace quillnest {
 
 namespace {
 
-AppError file_error(std::string what, const std::error_code& error) {
+AppError file_error(const std::string& what, const std::error_code& error) {
     return AppError::database(
         {.sqlite_code = std::nullopt, .message = what + ": " + error.message()});
 }
@@ -29,17 +31,44 @@ bool is_plain_file(const std::filesystem::path& path) {
            std::filesystem::file_type::regular;
 }
 
+constexpr std::string_view temporary_prefix = ".quillnest-backup-";
+constexpr std::string_view temporary_suffix = ".tmp";
+
 // A name no backup and no other writer uses: the process and a random part.
 std::filesystem::path temporary_name(const std::filesystem::path& directory) {
     std::array<unsigned char, 8> random{};
     fill_random(random);
-    std::string name = ".quillnest-backup-" + std::to_string(getpid()) + "-";
+    std::string name = std::string(temporary_prefix) + std::to_string(getpid()) + "-";
     for (const unsigned char byte : random) {
         std::array<char, 3> hex{};
         (void)std::snprintf(hex.data(), hex.size(), "%02x", byte);
         name += hex.data();
     }
-    return directory / (name + ".tmp");
+    return directory / (name + std::string(temporary_suffix));
+}
+
+// The process that was writing this temporary file, when it has ended: a crash or a kill in the
+// middle of a backup leaves its file behind, and nothing else would ever remove it.
+bool abandoned(std::string_view name) {
+    if (!name.starts_with(temporary_prefix) || !name.ends_with(temporary_suffix)) {
+        return false;
+    }
+    name.remove_prefix(temporary_prefix.size());
+    pid_t pid = 0;
+    const auto [end, error] = std::from_chars(name.data(), name.data() + name.size(), pid);
+    if (error != std::errc{} || end == name.data() + name.size() || *end != '-' || pid <= 0) {
+        return false;
+    }
+    return ::kill(pid, 0) != 0 && errno == ESRCH;
+}
+
+void remove_abandoned_temporaries(const std::filesystem::path& directory) {
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(directory, error)) {
+        if (abandoned(entry.path().filename().native())) {
+            std::filesystem::remove(entry.path(), error);
+        }
+    }
 }
 
 }  // namespace
@@ -101,6 +130,7 @@ Result<BackupName> BackupStore::create(BackupKind kind, std::chrono::sys_seconds
         return file_error("无法创建备份目录 " + m_directory.string(),
                           std::error_code(errno, std::generic_category()));
     }
+    remove_abandoned_temporaries(m_directory);
     const std::filesystem::path temporary = temporary_name(m_directory);
     {
         const Connection reader = TRY(open_reader(m_database));

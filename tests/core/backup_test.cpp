@@ -8,6 +8,7 @@
 #include <nlohmann/json.hpp>
 #include <sqlite3.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
@@ -300,6 +301,31 @@ TEST_F(Backups, BackupsOfOneKindInOneSecondAreNumberedAndNoneIsOverwritten) {
     advance(1s);
     EXPECT_EQ(answer("create_backup")["name"], "quillnest-20261216-092846-manual.db");
     EXPECT_EQ(listed().front(), "quillnest-20261216-092846-manual.db");
+}
+
+TEST_F(Backups, ABackupClearsAwayOnlyTheTemporaryFilesOfProcessesThatHaveEnded) {
+    const std::string first = answer("create_backup")["name"];
+    // No process has this number: the kernel's largest is far below it.
+    const std::string dead = ".quillnest-backup-2147483647-00112233aabbccdd.tmp";
+    const std::string mine = ".quillnest-backup-" + std::to_string(getpid()) + "-0011.tmp";
+    // clang-format off
+    const std::set<std::string> kept = {
+        mine,
+        ".quillnest-backup-1-0011.tmp",
+        ".quillnest-backup-x-0011.tmp",
+        ".quillnest-backup-2147483647.tmp",
+        "2147483647.tmp",
+    };
+    // clang-format on
+    write_bytes(folder() / dead, "half a backup");
+    for (const std::string& name : kept) {
+        write_bytes(folder() / name, "not ours to remove");
+    }
+    const std::string second = answer("create_backup")["name"];
+    std::set<std::string> expected = kept;
+    expected.insert(first);
+    expected.insert(second);
+    EXPECT_EQ(files(), expected);
 }
 
 TEST_F(Backups, TheDailyBackupFollowsAnUnlockOnlyWhenTheNewestAutomaticOneIsOverADayOld) {
