@@ -100,7 +100,7 @@ class DocumentReader final : public nlohmann::json_sax<Json> {
     bool string(string_t& value) override {
         if (m_depth == entry_depth && m_in_entry) {
             if (m_field && !m_fault) {
-                m_pending.*fields[*m_field].member = value;
+                m_pending.*fields[*m_field].member = std::move(value);
                 m_held[*m_field] = Held::Text;
             }
             return true;
