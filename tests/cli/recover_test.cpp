@@ -9,10 +9,8 @@
 
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <functional>
 #include <map>
-#include <random>
 #include <regex>
 #include <set>
 #include <string>
@@ -25,19 +23,6 @@ using Json = nlohmann::json;
 
 std::string request(const std::string& cmd, const Json& args = Json::object()) {
     return Json{{"cmd", cmd}, {"args", args}}.dump() + "\n";
-}
-
-std::string random_bytes(std::size_t size, unsigned seed) {
-    std::mt19937 random(seed);
-    std::string bytes(size, '\0');
-    for (char& byte : bytes) {
-        byte = static_cast<char>(std::uniform_int_distribution(0, 255)(random));
-    }
-    return bytes;
-}
-
-void write_bytes(const std::filesystem::path& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
 }
 
 std::vector<Json> answers(const std::string& out) {

@@ -13,9 +13,7 @@
 #include <algorithm>
 #include <chrono>
 #include <filesystem>
-#include <fstream>
 #include <memory>
-#include <random>
 #include <set>
 #include <string>
 #include <vector>
@@ -28,24 +26,6 @@ using Json = nlohmann::json;
 
 constexpr std::chrono::sys_seconds start =
     std::chrono::sys_days{2026y / 12 / 16} + 9h + 28min + 45s;
-
-std::string read_bytes(const std::filesystem::path& path) {
-    std::ifstream file(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
-}
-
-void write_bytes(const std::filesystem::path& path, const std::string& bytes) {
-    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
-}
-
-std::string random_bytes(std::size_t size, unsigned seed) {
-    std::mt19937 random(seed);
-    std::string bytes(size, '\0');
-    for (char& byte : bytes) {
-        byte = static_cast<char>(std::uniform_int_distribution(0, 255)(random));
-    }
-    return bytes;
-}
 
 // A database file written by some other program.
 void make_database(const std::filesystem::path& path, const char* statements) {

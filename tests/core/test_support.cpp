@@ -4,6 +4,9 @@
 #include <sqlite3.h>
 #include <stdlib.h>
 
+#include <fstream>
+#include <iterator>
+#include <random>
 #include <string>
 
 namespace quillnest {
@@ -40,6 +43,24 @@ TempDir::TempDir() {
 TempDir::~TempDir() {
     std::error_code ignored;
     std::filesystem::remove_all(m_path, ignored);
+}
+
+std::string read_bytes(const std::filesystem::path& path) {
+    std::ifstream file(path, std::ios::binary);
+    return {std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+}
+
+void write_bytes(const std::filesystem::path& path, const std::string& bytes) {
+    std::ofstream(path, std::ios::binary | std::ios::trunc) << bytes;
+}
+
+std::string random_bytes(std::size_t size, unsigned seed) {
+    std::mt19937 random(seed);
+    std::string bytes(size, '\0');
+    for (char& byte : bytes) {
+        byte = static_cast<char>(std::uniform_int_distribution(0, 255)(random));
+    }
+    return bytes;
 }
 
 TestApp::TestApp(Argon2Cost cost) : m_cost(cost) {

@@ -29,6 +29,13 @@ Result<std::vector<DiaryEntry>> read_entries(Database& database);
 // when the file cannot be opened or the query fails.
 std::vector<std::string> file_rows(const std::filesystem::path& path, const char* query);
 
+// A file's bytes as they are on the disk.
+std::string read_bytes(const std::filesystem::path& path);
+// Replaces a file's bytes, for tests that plant or damage files.
+void write_bytes(const std::filesystem::path& path, const std::string& bytes);
+// Bytes that look like nothing in particular, the same for the same seed.
+std::string random_bytes(std::size_t size, unsigned seed);
+
 // A fresh directory under the system's temporary folder, removed with everything in it.
 class TempDir {
   public:
