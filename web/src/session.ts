@@ -1,5 +1,5 @@
-import { errorText, getSettings, lock } from './commands';
-import { appStore, DEFAULT_AUTO_LOCK_MINUTES } from './store';
+import { getSettings, lock } from './commands';
+import { appStore, DEFAULT_AUTO_LOCK_MINUTES, reportError } from './store';
 import { MOOD_PALETTE } from './palettes';
 
 // After a successful unlock or setup: the main layout, with the settings the page acts on.
@@ -17,6 +17,6 @@ export function openMainLayout(): void {
 export function lockNow(): Promise<void> {
   return lock().then(
     () => appStore.setView('unlock'),
-    (reason) => appStore.setError(errorText(reason)),
+    reportError,
   );
 }

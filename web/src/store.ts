@@ -1,4 +1,5 @@
 import { useEffect, useState } from 'preact/hooks';
+import { errorText } from './commands';
 import type { EntryForm } from './entry_form';
 import { MOOD_PALETTE } from './palettes';
 import type { AppSettings, DiaryEntry, Page, View } from './types';
@@ -95,3 +96,6 @@ export function useAppStore(store: AppStore = appStore): AppState {
   }, [store]);
   return state;
 }
+
+// Shows a command's rejection in the error toast, as the person is meant to read it.
+export const reportError = (reason: unknown): void => appStore.setError(errorText(reason));

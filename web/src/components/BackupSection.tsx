@@ -1,9 +1,9 @@
 import { useCallback, useEffect, useRef, useState } from 'preact/hooks';
 import { importSummary } from '../backup_format';
-import { createBackup, errorText, listBackups, restoreBackup } from '../commands';
+import { createBackup, listBackups, restoreBackup } from '../commands';
 import { SAVED_DISPLAY_MS, useFleeting } from '../fleeting';
 import { DatabaseBackup } from '../icons';
-import { appStore } from '../store';
+import { appStore, reportError } from '../store';
 import { mutedLine, plainWideButton } from '../styles';
 import type { BackupInfo } from '../types';
 import { BACKUPS_HEADING, BackupList, type Listing } from './BackupList';
@@ -12,8 +12,6 @@ import { ImportButton } from './ImportButton';
 
 // The import summary has three figures to read, so it stays longer than "已保存 ✓".
 export const IMPORT_SUMMARY_MS = 5000;
-
-const reportError = (reason: unknown) => appStore.setError(errorText(reason));
 
 // The settings page's "备份" part: the backups the back end keeps, making one now, going back to
 // one, and reading an export file back in.

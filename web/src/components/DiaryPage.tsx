@@ -2,14 +2,13 @@ import { useEffect, useRef, useState } from 'preact/hooks';
 import {
   createEntry,
   deleteEntry,
-  errorText,
   getEntries,
   searchEntries,
   updateEntry,
 } from '../commands';
 import { buildRequest, formOf, newEntryForm, type EntryForm } from '../entry_form';
 import { Plus, Search } from '../icons';
-import { appStore } from '../store';
+import { appStore, reportError } from '../store';
 import type { DiaryEntry, UpdateDiaryRequest } from '../types';
 import { ConfirmDialog } from './ConfirmDialog';
 import { EntryEditor } from './EntryEditor';
@@ -20,8 +19,6 @@ interface Editor {
   form: EntryForm;
   editing?: DiaryEntry;
 }
-
-const reportError = (reason: unknown) => appStore.setError(errorText(reason));
 
 export function DiaryPage() {
   const [entries, setEntries] = useState<DiaryEntry[]>([]);

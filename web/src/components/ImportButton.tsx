@@ -1,7 +1,7 @@
 import { useRef, useState } from 'preact/hooks';
-import { errorText, importData } from '../commands';
+import { importData } from '../commands';
 import { FileUp } from '../icons';
-import { appStore } from '../store';
+import { reportError } from '../store';
 import { plainWideButton } from '../styles';
 import type { ImportCounts } from '../types';
 
@@ -29,7 +29,7 @@ export function ImportButton({ onImported, onSettled }: Props) {
     file
       .text()
       .then(importData)
-      .then(onImported, (reason) => appStore.setError(errorText(reason)))
+      .then(onImported, reportError)
       .finally(() => {
         setBusy(false);
         onSettled();

@@ -1,9 +1,9 @@
 import { useState } from 'preact/hooks';
-import { errorText, setupMasterPassword, unlock } from '../commands';
+import { setupMasterPassword, unlock } from '../commands';
 import { BookOpen, Eye, EyeOff } from '../icons';
 import { openMainLayout } from '../session';
 import { accentButton } from '../styles';
-import { appStore, useAppStore } from '../store';
+import { appStore, reportError, useAppStore } from '../store';
 
 const fieldStyle = {
   width: '100%',
@@ -37,7 +37,7 @@ export function LockScreen() {
     (setup ? setupMasterPassword(password) : unlock(password))
       .then(
         openMainLayout,
-        (reason) => appStore.setError(errorText(reason)),
+        reportError,
       )
       .finally(() => setBusy(false));
   };

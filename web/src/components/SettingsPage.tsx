@@ -1,17 +1,15 @@
 import { useEffect, useState } from 'preact/hooks';
-import { errorText, exportData, getSettings, saveSettings, wipeAllData } from '../commands';
+import { exportData, getSettings, saveSettings, wipeAllData } from '../commands';
 import { SAVED_DISPLAY_MS } from '../fleeting';
 import { Download, Trash2 } from '../icons';
 import { MOOD_PALETTE } from '../palettes';
 import { parseMinutes } from '../settings_form';
 import { accentButton, plainWideButton, wideButton } from '../styles';
-import { appStore } from '../store';
+import { appStore, reportError } from '../store';
 import type { AppSettings } from '../types';
 import { BackupSection } from './BackupSection';
 import { ConfirmDialog } from './ConfirmDialog';
 import { EmojiPicker } from './EmojiPicker';
-
-const reportError = (reason: unknown) => appStore.setError(errorText(reason));
 
 // Offers the text as the download "diary_export.json"; the host asks where to save it.
 function offerDownload(text: string): void {
