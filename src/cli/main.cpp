@@ -89,11 +89,10 @@ Exit parse_options(std::span<char*> arguments, Options& options) {
 
 // Puts the newest readable backup in place of a diary that is damaged or gone.
 int recover(const Options& options) {
-    auto data_dir = options.data_dir
-                        ? std::expected<std::filesystem::path, std::string>(*options.data_dir)
-                        : quillnest::app_data_dir(quillnest::current_home_sources());
+    auto data_dir =
+        quillnest::resolve_data_dir(options.data_dir, quillnest::current_home_sources());
     if (!data_dir) {
-        std::cerr << "无法获取应用数据目录: " << data_dir.error() << '\n';
+        std::cerr << data_dir.error() << '\n';
         return 1;
     }
     if (!quillnest::diary_needs_recovery(*data_dir)) {

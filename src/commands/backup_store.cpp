@@ -141,7 +141,7 @@ Result<BackupName> BackupStore::create(BackupKind kind, std::chrono::sys_seconds
     BackupName name{.created = now, .kind = kind, .sequence = 1};
     Result<BackupName> claimed =
         AppError::database({.sqlite_code = std::nullopt, .message = "备份名称已用尽"});
-    for (; name.sequence <= 9999; ++name.sequence) {
+    for (; name.sequence <= BackupName::max_sequence; ++name.sequence) {
         const std::filesystem::path target = m_directory / name.text();
         if (::link(temporary.c_str(), target.c_str()) == 0) {
             claimed = name;

@@ -24,19 +24,26 @@ void create_private_directories(const std::filesystem::path& directory) {
 
 }  // namespace
 
+std::expected<std::filesystem::path, std::string> resolve_data_dir(
+    const std::optional<std::filesystem::path>& data_dir_override, const HomeSources& sources) {
+    if (data_dir_override) {
+        return *data_dir_override;
+    }
+    auto resolved = app_data_dir(sources);
+    if (!resolved) {
+        return std::unexpected("无法获取应用数据目录: " + resolved.error());
+    }
+    return resolved;
+}
+
 std::expected<std::unique_ptr<AppState>, StartupFailure> open_app_state(
     const std::optional<std::filesystem::path>& data_dir_override, const HomeSources& sources) {
-    std::filesystem::path directory;
-    if (data_dir_override) {
-        directory = *data_dir_override;
-    } else {
-        auto resolved = app_data_dir(sources);
-        if (!resolved) {
-            return std::unexpected(StartupFailure{
-                .message = "无法获取应用数据目录: " + resolved.error(), .data_dir = std::nullopt});
-        }
-        directory = std::move(*resolved);
+    auto resolved = resolve_data_dir(data_dir_override, sources);
+    if (!resolved) {
+        return std::unexpected(
+            StartupFailure{.message = resolved.error(), .data_dir = std::nullopt});
     }
+    const std::filesystem::path& directory = *resolved;
 
     create_private_directories(directory);
 

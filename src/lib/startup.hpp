@@ -18,6 +18,10 @@ struct StartupFailure {
     std::optional<std::filesystem::path> data_dir;
 };
 
+// The directory given, else the application-data directory; a failure is the fatal message.
+std::expected<std::filesystem::path, std::string> resolve_data_dir(
+    const std::optional<std::filesystem::path>& data_dir_override, const HomeSources& sources);
+
 // Finds (or takes) the application-data directory, creates it, opens the database in it and
 // builds the state every command borrows.
 std::expected<std::unique_ptr<AppState>, StartupFailure> open_app_state(

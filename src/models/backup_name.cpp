@@ -11,8 +11,6 @@ namespace {
 constexpr std::string_view prefix = "quillnest-";
 constexpr std::string_view suffix = ".db";
 constexpr std::array kinds{BackupKind::Auto, BackupKind::Manual, BackupKind::BeforeRestore};
-// Far more backups of one kind in one second than any person or clock makes.
-constexpr int max_sequence = 9999;
 
 std::optional<int> digits(std::string_view text) {
     int value = 0;
@@ -97,7 +95,7 @@ std::optional<BackupName> BackupName::parse(std::string_view text) {
         }
         const auto sequence = tail.front() == '-' ? digits(tail.substr(1)) : std::nullopt;
         // Only the form text() writes names a backup: no "-1", no leading zeros.
-        if (!sequence || *sequence < 2 || *sequence > max_sequence || tail[1] == '0') {
+        if (!sequence || *sequence < 2 || *sequence > BackupName::max_sequence || tail[1] == '0') {
             return std::nullopt;
         }
         name.sequence = *sequence;

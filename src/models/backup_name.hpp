@@ -15,6 +15,9 @@ std::string_view kind_text(BackupKind kind);
 // The name of a backup file, quillnest-YYYYMMDD-HHMMSS-KIND.db, with -N before ".db" for the
 // N-th backup of one kind within one second (N from 2). The time is UTC.
 struct BackupName {
+    // Far more backups of one kind in one second than any person or clock makes.
+    static constexpr int max_sequence = 9999;
+
     std::chrono::sys_seconds created;
     BackupKind kind = BackupKind::Manual;
     int sequence = 1;
