@@ -55,8 +55,11 @@ class Merger {
 
     Result<Outcome> compare(const DiaryEntry& entry) {
         TRY(m_select.bind_text(1, entry.id));
+        // The insert has just met this id inside the same transaction; a row that is not there
+        // now means the database is not what it claims to be.
         if (!TRY(m_select.step())) {
-            return Outcome::Added;
+            return AppError::database(
+                {.sqlite_code = std::nullopt, .message = "导入时未能读回记录 " + entry.id});
         }
         const DiaryEntryView stored = TRY(entry_from_row(m_select));
         // Instants are written in one form, RFC 3339 in UTC with "+00:00"; as text they sort in
