@@ -413,9 +413,7 @@ int run(int argc, char** argv) {
 
     // The diary restores a backup of itself: the same 10,000 entries replace the same 10,000.
     // Restoring locks it, so it is unlocked again outside the timing; the backups that the
-    // restore and that unlock write are deleted there too. A restore leaves the new pages in
-    // the write-ahead log for the diary's next write to copy into the file; that copy is made
-    // outside the timing, so that every repetition starts from the same file and log.
+    // restore and that unlock write are deleted there too.
     const auto restored =
         open_diary(workspace.diary("restore"), small_rows, production_argon2_cost);
     const std::string restore_source =
@@ -423,14 +421,12 @@ int run(int argc, char** argv) {
             .at("name")
             .get<std::string>();
     const std::string restore_args = nlohmann::json{{"name", restore_source}}.dump();
-    RawConnection raw_restored(restored->db.path());
     add("restore_10k/ours", [&](benchmark::State& state) {
         for (auto _ : state) {
             checked(dispatch(*restored, "restore_backup", std::string_view(restore_args)));
             state.PauseTiming();
             checked(dispatch(*restored, "unlock", std::string_view(password_args)));
             clear_backups_except(*restored, restore_source);
-            raw_restored.execute("PRAGMA wal_checkpoint(PASSIVE)");
             state.ResumeTiming();
         }
     });

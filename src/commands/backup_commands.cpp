@@ -3,6 +3,12 @@
 #include "commands/lock_gate.hpp"
 #include "db/snapshot.hpp"
 
+#include <future>
+#include <optional>
+#include <string>
+#include <system_error>
+#include <utility>
+
 namespace quillnest {
 
 namespace {
@@ -10,6 +16,31 @@ namespace {
 std::chrono::sys_seconds now_seconds(const AppState& state) {
     return std::chrono::floor<std::chrono::seconds>(state.clock->now());
 }
+
+std::optional<std::string> unreadable_reason(const std::filesystem::path& backup) {
+    auto file = open_diary_file(backup, FileCheck::TablesAndPages);
+    if (!file) {
+        return std::move(file).error();
+    }
+    return std::nullopt;
+}
+
+// Deletes a temporary file however the command ends; once renamed away, there is nothing left.
+class RemovedOnExit {
+  public:
+    explicit RemovedOnExit(std::filesystem::path path) : m_path(std::move(path)) {}
+    RemovedOnExit(const RemovedOnExit&) = delete;
+    RemovedOnExit& operator=(const RemovedOnExit&) = delete;
+    RemovedOnExit(RemovedOnExit&&) = delete;
+    RemovedOnExit& operator=(RemovedOnExit&&) = delete;
+    ~RemovedOnExit() {
+        std::error_code ignored;
+        std::filesystem::remove(m_path, ignored);
+    }
+
+  private:
+    std::filesystem::path m_path;
+};
 
 }  // namespace
 
@@ -34,15 +65,19 @@ Result<void> restore_backup(AppState& state, const std::string& name) {
     if (!path) {
         return AppError::backup_not_found(name);
     }
-    // Read to its last page before anything is written, so that a damaged backup never
-    // replaces a diary that works.
-    auto source = open_diary_file(*path, FileCheck::TablesAndPages);
-    if (!source) {
-        return AppError::backup_unreadable(std::move(source).error());
-    }
     state.backups.wait();
-    TRY(state.backups.create(BackupKind::BeforeRestore, now_seconds(state)));
-    TRY(replace_database(state.db.lock().handle(), source->get()));
+    // The backup is read to its last page while it is copied, and nothing of the diary changes
+    // before both are done, so that a damaged backup never replaces a diary that works.
+    auto problem = std::async(std::launch::async, [&] { return unreadable_reason(*path); });
+    const std::filesystem::path staged = TRY(state.backups.stage(*path));
+    const RemovedOnExit staged_file{staged};
+    if (auto reason = problem.get()) {
+        return AppError::backup_unreadable(std::move(*reason));
+    }
+    // The diary as it was becomes the safety copy by a second name, not by copying it.
+    TRY(state.db.replace_file(staged, [&](const std::filesystem::path& current) {
+        return state.backups.adopt(current, BackupKind::BeforeRestore, now_seconds(state));
+    }));
     state.data_key.empty();
     return {};
 }

@@ -125,40 +125,64 @@ BackupInfo BackupStore::describe(const BackupName& name) const {
     };
 }
 
-Result<BackupName> BackupStore::create(BackupKind kind, std::chrono::sys_seconds now) {
+Result<void> BackupStore::prepare_directory() const {
     if (::mkdir(m_directory.c_str(), S_IRWXU) != 0 && errno != EEXIST) {
         return file_error("无法创建备份目录 " + m_directory.string(),
                           std::error_code(errno, std::generic_category()));
     }
     remove_abandoned_temporaries(m_directory);
+    return {};
+}
+
+Result<BackupName> BackupStore::claim(const std::filesystem::path& file, BackupKind kind,
+                                      std::chrono::sys_seconds now) const {
+    // A hard link claims the name only if no other backup has it, so two backups made in the
+    // same second, even by two processes, never overwrite each other.
+    for (BackupName name{.created = now, .kind = kind, .sequence = 1};
+         name.sequence <= BackupName::max_sequence; ++name.sequence) {
+        const std::filesystem::path target = m_directory / name.text();
+        if (::link(file.c_str(), target.c_str()) == 0) {
+            TRY(sync_path(m_directory));
+            return name;
+        }
+        if (errno != EEXIST) {
+            return file_error("无法写入备份 " + target.string(),
+                              std::error_code(errno, std::generic_category()));
+        }
+    }
+    return AppError::database({.sqlite_code = std::nullopt, .message = "备份名称已用尽"});
+}
+
+Result<BackupName> BackupStore::create(BackupKind kind, std::chrono::sys_seconds now) {
+    TRY(prepare_directory());
     const std::filesystem::path temporary = temporary_name(m_directory);
     {
         const Connection reader = TRY(open_reader(m_database));
         TRY(write_snapshot(reader.get(), temporary));
     }
-    // A hard link claims the name only if no other backup has it, so two backups made in the
-    // same second, even by two processes, never overwrite each other.
-    BackupName name{.created = now, .kind = kind, .sequence = 1};
-    Result<BackupName> claimed =
-        AppError::database({.sqlite_code = std::nullopt, .message = "备份名称已用尽"});
-    for (; name.sequence <= BackupName::max_sequence; ++name.sequence) {
-        const std::filesystem::path target = m_directory / name.text();
-        if (::link(temporary.c_str(), target.c_str()) == 0) {
-            claimed = name;
-            break;
-        }
-        if (errno != EEXIST) {
-            claimed = file_error("无法写入备份 " + target.string(),
-                                 std::error_code(errno, std::generic_category()));
-            break;
-        }
-    }
+    auto claimed = claim(temporary, kind, now);
     std::error_code ignored;
     std::filesystem::remove(temporary, ignored);
-    if (claimed) {
-        TRY(sync_path(m_directory));
-    }
     return claimed;
+}
+
+Result<std::filesystem::path> BackupStore::adopt(const std::filesystem::path& file, BackupKind kind,
+                                                 std::chrono::sys_seconds now) {
+    TRY(prepare_directory());
+    std::error_code error;
+    std::filesystem::permissions(
+        file, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write, error);
+    if (error) {
+        return file_error("无法设置权限 " + file.string(), error);
+    }
+    return m_directory / TRY(claim(file, kind, now)).text();
+}
+
+Result<std::filesystem::path> BackupStore::stage(const std::filesystem::path& source) {
+    TRY(prepare_directory());
+    std::filesystem::path temporary = temporary_name(m_directory);
+    TRY(write_diary_copy(source, temporary));
+    return temporary;
 }
 
 bool BackupStore::daily_due(std::chrono::sys_seconds now) const {

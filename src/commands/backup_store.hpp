@@ -37,6 +37,13 @@ class BackupStore {
     // Writes a consistent snapshot of the live database, read on a connection of its own. The
     // file appears under its backup name only once it is complete and on the disk.
     Result<BackupName> create(BackupKind kind, std::chrono::sys_seconds now);
+    // Makes `file`, a whole diary database that nothing writes any more, a backup of this kind
+    // by giving it a backup name as well, and answers that name's path.
+    Result<std::filesystem::path> adopt(const std::filesystem::path& file, BackupKind kind,
+                                        std::chrono::sys_seconds now);
+    // A copy of the backup at `source`, on the disk under a temporary name in the folder, for the
+    // caller to rename away or delete. A crash leaves it to be deleted by the next backup.
+    Result<std::filesystem::path> stage(const std::filesystem::path& source);
 
     // Starts the automatic backup on its own thread when the newest one is older than a day,
     // unless one is already being written.
@@ -48,6 +55,10 @@ class BackupStore {
     Result<void> remove_all();
 
   private:
+    Result<void> prepare_directory() const;
+    // Gives `file` the first free backup name of this kind and time.
+    Result<BackupName> claim(const std::filesystem::path& file, BackupKind kind,
+                             std::chrono::sys_seconds now) const;
     [[nodiscard]] bool daily_due(std::chrono::sys_seconds now) const;
     void rotate() const;
 

@@ -1,8 +1,12 @@
 #include "db/database.hpp"
 
+#include "db/snapshot.hpp"
 #include "errors/fatal.hpp"
 
+#include <cerrno>
+#include <cstdio>
 #include <exception>
+#include <system_error>
 #include <utility>
 
 namespace quillnest {
@@ -30,20 +34,37 @@ Result<void> execute(sqlite3* connection, const char* sql) {
     return {};
 }
 
+// Links `file` aside through `keep`, then puts `replacement` in its place.
+Result<void> rename_over(
+    const std::filesystem::path& file, const std::filesystem::path& replacement,
+    const std::function<Result<std::filesystem::path>(const std::filesystem::path&)>& keep) {
+    const std::filesystem::path kept = TRY(keep(file));
+    if (::rename(replacement.c_str(), file.c_str()) != 0) {
+        const int error_number = errno;
+        // Not a copy: the link is the diary itself, which goes on being written.
+        std::error_code ignored;
+        std::filesystem::remove(kept, ignored);
+        return AppError::database({.sqlite_code = std::nullopt,
+                                   .message = "无法替换 " + file.string() + ": " +
+                                              std::generic_category().message(error_number)});
+    }
+    return sync_path(file.parent_path());
+}
+
 }  // namespace
 
-Database::Database(std::unique_ptr<sqlite3, Closer> connection, std::filesystem::path path)
+Database::Database(Connection connection, std::filesystem::path path)
     : m_connection(std::move(connection)),
       m_path(std::move(path)),
       m_guard(std::make_unique<Guard>()) {}
 
-Result<Database> Database::open(const std::filesystem::path& path) {
+Result<Database::Connection> Database::connect(const std::filesystem::path& path) {
     sqlite3* raw = nullptr;
     const int rc = sqlite3_open_v2(
         path.c_str(), &raw,
         SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX,
         nullptr);
-    std::unique_ptr<sqlite3, Closer> connection(raw);
+    Connection connection(raw);
     if (rc != SQLITE_OK) {
         if (!connection) {
             return AppError::database({.sqlite_code = rc, .message = sqlite3_errstr(rc)});
@@ -54,10 +75,41 @@ Result<Database> Database::open(const std::filesystem::path& path) {
     // for instead of being reported as an error.
     sqlite3_busy_timeout(connection.get(), busy_timeout_ms);
     TRY(execute(connection.get(), connection_pragmas));
+    TRY(execute(connection.get(), schema));
+    return connection;
+}
 
-    Database database(std::move(connection), path);
-    TRY(database.lock().execute_batch(schema));
-    return database;
+Result<Database> Database::open(const std::filesystem::path& path) {
+    return Database(TRY(connect(path)), path);
+}
+
+Result<void> Database::replace_file(
+    const std::filesystem::path& replacement,
+    const std::function<Result<std::filesystem::path>(const std::filesystem::path&)>& keep) {
+    const Locked held = lock();
+    TRY(leave_write_ahead_log());
+    m_connection.reset();
+    auto replaced = rename_over(m_path, replacement, keep);
+    // Whichever file now has the name, old or new, is the diary from here on.
+    auto reopened = connect(m_path);
+    if (!reopened) {
+        fatal("数据库无法重新打开: " + reopened.error().display());
+    }
+    m_connection = std::move(*reopened);
+    return replaced;
+}
+
+Result<void> Database::leave_write_ahead_log() {
+    // Leaving copies the log into the file and deletes it. SQLite allows it only to the one
+    // connection that has the file open, so another process using the diary makes this fail
+    // before anything has moved.
+    Statement mode = TRY(Statement::prepare(m_connection.get(), "PRAGMA journal_mode=DELETE"));
+    TRY(mode.step());
+    if (TRY(mode.column_text(0)) != "delete") {
+        return AppError::database(
+            {.sqlite_code = std::nullopt, .message = "数据库正被另一个连接使用"});
+    }
+    return {};
 }
 
 Database::Locked Database::lock() {

@@ -37,6 +37,15 @@ class Database {
     // The file this connection has open.
     [[nodiscard]] const std::filesystem::path& path() const { return m_path; }
 
+    // Gives `keep` the current file, closed with every committed write in it and no log beside
+    // it, to link under another name; then renames `replacement` over the file and goes on with
+    // a connection to it. A crash at any point leaves one whole database under the file's name:
+    // the old or the new. Fails, changing nothing, while another connection has the file open.
+    Result<void> replace_file(
+        const std::filesystem::path& replacement,
+        const std::function<Result<std::filesystem::path>(const std::filesystem::path& current)>&
+            keep);
+
   private:
     struct Closer {
         void operator()(sqlite3* connection) const { sqlite3_close_v2(connection); }
@@ -46,9 +55,17 @@ class Database {
         bool poisoned = false;
     };
 
-    Database(std::unique_ptr<sqlite3, Closer> connection, std::filesystem::path path);
+    using Connection = std::unique_ptr<sqlite3, Closer>;
 
-    std::unique_ptr<sqlite3, Closer> m_connection;
+    Database(Connection connection, std::filesystem::path path);
+
+    // A connection to the file, set up as every connection of the program is, with whatever
+    // tables and index the file lacks created.
+    static Result<Connection> connect(const std::filesystem::path& path);
+
+    Result<void> leave_write_ahead_log();
+
+    Connection m_connection;
     std::filesystem::path m_path;
     std::unique_ptr<Guard> m_guard;
 };

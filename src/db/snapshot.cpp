@@ -3,6 +3,7 @@
 #include "db/statement.hpp"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <array>
@@ -76,6 +77,30 @@ Result<void> fill_snapshot(sqlite3* source, const std::filesystem::path& target)
     return sync_path(target);
 }
 
+// The file format's write and read versions, 2 and 2 for write-ahead logging. With no log
+// beside the file, they are all that tells the two forms apart.
+constexpr off_t format_versions_offset = 18;
+constexpr std::array<unsigned char, 2> write_ahead_log_versions{2, 2};
+
+// Makes a fresh copy private, marks it for write-ahead logging and puts it on the disk.
+Result<void> finish_copy(const std::filesystem::path& copy) {
+    const int descriptor = ::open(copy.c_str(), O_WRONLY | O_CLOEXEC);
+    if (descriptor < 0) {
+        return system_error("无法打开 " + copy.string(), errno);
+    }
+    const bool done =
+        ::fchmod(descriptor, S_IRUSR | S_IWUSR) == 0 &&
+        ::pwrite(descriptor, write_ahead_log_versions.data(), write_ahead_log_versions.size(),
+                 format_versions_offset) == static_cast<ssize_t>(write_ahead_log_versions.size()) &&
+        ::fsync(descriptor) == 0;
+    const int error_number = errno;
+    ::close(descriptor);
+    if (!done) {
+        return system_error("无法写入磁盘 " + copy.string(), error_number);
+    }
+    return {};
+}
+
 }  // namespace
 
 std::expected<Connection, std::string> open_diary_file(const std::filesystem::path& path,
@@ -131,8 +156,19 @@ Result<void> write_snapshot(sqlite3* source, const std::filesystem::path& target
     return written;
 }
 
-Result<void> replace_database(sqlite3* destination, sqlite3* source) {
-    return copy_pages(destination, source);
+Result<void> write_diary_copy(const std::filesystem::path& source,
+                              const std::filesystem::path& target) {
+    std::error_code error;
+    std::filesystem::copy_file(source, target, std::filesystem::copy_options::none, error);
+    if (error == std::errc::file_exists) {
+        return system_error("无法创建 " + target.string(), error.value());
+    }
+    auto written =
+        error ? system_error("无法复制 " + source.string(), error.value()) : finish_copy(target);
+    if (!written) {
+        std::filesystem::remove(target, error);
+    }
+    return written;
 }
 
 Result<void> sync_path(const std::filesystem::path& path) {

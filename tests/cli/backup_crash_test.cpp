@@ -43,6 +43,14 @@ void expect_diary(const std::filesystem::path& path) {
     });
 }
 
+// The diary file as the program finds it at its next start. Leaving write-ahead logging before a
+// restore writes through a journal for a moment, which a kill can leave behind for the next
+// opener to roll back.
+void expect_diary_opens(const std::filesystem::path& database) {
+    EXPECT_NO_THROW(open_for_writing(database));
+    expect_diary(database);
+}
+
 // Every file in the folder that carries a backup's name.
 std::vector<std::filesystem::path> backup_files(const std::filesystem::path& data) {
     std::vector<std::filesystem::path> found;
@@ -141,7 +149,7 @@ TEST_F(BackupCrash, CreateBackup) {
         }
         kill_soon(*cli, 5000);
 
-        expect_diary(database);
+        expect_diary_opens(database);
         expect_every_backup_whole();
         const auto stored = entries_of(database);
         for (const auto& [id, fields] : acknowledged) {
@@ -197,7 +205,7 @@ TEST_F(BackupCrash, ImportData) {
         }
         kill_soon(*cli, 3000);
 
-        expect_diary(database);
+        expect_diary_opens(database);
         const auto stored = entries_of(database);
         for (const auto& [id, fields] : acknowledged) {
             ASSERT_TRUE(stored.contains(id)) << id;
@@ -261,7 +269,7 @@ TEST_F(BackupCrash, RestoreBackup) {
         }
         kill_soon(*cli, 20000);
 
-        expect_diary(database);
+        expect_diary_opens(database);
         const auto stored = entries_of(database);
         if (wait_for_answer) {
             EXPECT_EQ(stored, contents[target]);

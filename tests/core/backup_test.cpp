@@ -467,6 +467,30 @@ TEST_F(Backups, RestoreRefusesEveryNameThatIsNotAListedBackupAndChangesNothing) 
     EXPECT_EQ(files(), files_before);
 }
 
+// Another program reading the diary would go on reading the file that becomes the safety copy,
+// and could write into it, so the restore waits for it and then gives up.
+TEST_F(Backups, RestoreWhileAnotherConnectionHasTheDiaryOpenChangesNothing) {
+    const std::string backup = answer("create_backup")["name"];
+    add_entry("备份之后");
+    const std::vector<std::string> before = diary();
+    const std::set<std::string> files_before = files();
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open_v2(app.database_path().c_str(), &raw, SQLITE_OPEN_READWRITE, nullptr),
+              SQLITE_OK);
+    const std::unique_ptr<sqlite3, int (*)(sqlite3*)> other(raw, sqlite3_close);
+    ASSERT_EQ(
+        sqlite3_exec(other.get(), "SELECT COUNT(*) FROM diary_entries", nullptr, nullptr, nullptr),
+        SQLITE_OK);
+
+    const Reply reply = app.call("restore_backup", {{"name", backup}});
+    EXPECT_EQ(reply.outcome, Reply::Outcome::Rejected);
+    EXPECT_TRUE(reply.payload.starts_with("数据库错误: ")) << reply.payload;
+    EXPECT_EQ(app.call("is_unlocked"), resolved("true"));
+    EXPECT_EQ(files(), files_before);
+    add_entry("仍可写入");
+    EXPECT_EQ(whole_diary(app.database_path()).size(), before.size() + 1);
+}
+
 TEST_F(Backups, ABackupThatIsNotAWholeDiaryIsRefusedAndChangesNothing) {
     // Enough entries to span many pages, so that half a file loses some of them.
     for (int i = 0; i < 40; ++i) {

@@ -151,6 +151,10 @@ std::vector<std::string> file_rows(const std::filesystem::path& path, const char
     return query_rows(RawConnection(path, SQLITE_OPEN_READONLY), query);
 }
 
+void open_for_writing(const std::filesystem::path& path) {
+    query_rows(RawConnection(path, SQLITE_OPEN_READWRITE), "SELECT COUNT(*) FROM sqlite_master");
+}
+
 Reply resolved(std::string_view json) {
     return Reply::resolved(std::string(json));
 }

@@ -29,6 +29,10 @@ Result<std::vector<DiaryEntry>> read_entries(Database& database);
 // when the file cannot be opened or the query fails.
 std::vector<std::string> file_rows(const std::filesystem::path& path, const char* query);
 
+// Opens an existing database file for writing, as the program does at its start: SQLite then
+// rolls back what a journal that a killed writer left beside it holds. Throws when it cannot.
+void open_for_writing(const std::filesystem::path& path);
+
 // A file's bytes as they are on the disk.
 std::string read_bytes(const std::filesystem::path& path);
 // Replaces a file's bytes, for tests that plant or damage files.
