@@ -2,6 +2,7 @@
 
 #include "cli/line_reader.hpp"
 #include "lib/dispatch.hpp"
+#include "models/json_arguments.hpp"
 #include "models/json_decode.hpp"
 
 #include <nlohmann/json.hpp>
@@ -24,11 +25,15 @@ constexpr std::string_view shape_hint =
 
 std::string answer_line(AppState& state, std::string_view line) {
     Json request;
-    try {
-        request = Json::parse(line);
-    } catch (const Json::exception& error) {
-        // Syntax errors, and numbers too large for a double.
-        return err_line("invalid JSON: " + parse_failure_text(error));
+    if (auto scanned = scan_objects_of_strings(line)) {
+        request = std::move(*scanned);
+    } else {
+        try {
+            request = Json::parse(line);
+        } catch (const Json::exception& error) {
+            // Syntax errors, and numbers too large for a double.
+            return err_line("invalid JSON: " + parse_failure_text(error));
+        }
     }
     if (!request.is_object()) {
         return err_line(shape_hint);

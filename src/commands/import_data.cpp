@@ -2,9 +2,13 @@
 
 #include "commands/clock.hpp"
 #include "commands/entry_commands.hpp"
+#include "commands/entry_queue.hpp"
 #include "commands/lock_gate.hpp"
 
 #include <array>
+#include <future>
+#include <optional>
+#include <utility>
 
 namespace quillnest {
 
@@ -28,6 +32,14 @@ class Merger {
     static Result<Merger> prepare(Database::Locked& connection) {
         return Merger(connection, TRY(connection.prepare(select_sql)),
                       TRY(connection.prepare(insert_sql)), TRY(connection.prepare(update_sql)));
+    }
+
+    // Lets go of every statement, as rolling back to a savepoint wants.
+    Result<void> reset() {
+        TRY(m_select.reset());
+        TRY(m_insert.reset());
+        TRY(m_update.reset());
+        return {};
     }
 
     Result<Outcome> merge(const DiaryEntry& entry) {
@@ -90,38 +102,105 @@ class Merger {
     Statement m_update;
 };
 
-Result<void> merge_all(Database::Locked& connection, const std::vector<DiaryEntry>& entries,
-                       ImportCounts& counts) {
+// The name of the savepoint at the start of an import, which a replaced list returns to.
+constexpr const char* import_start = "SAVEPOINT import_start";
+constexpr const char* back_to_import_start = "ROLLBACK TO import_start";
+
+// Stores the entries as the reader hands them over, until it has read the whole document.
+Result<void> merge_all(Database::Locked& connection, EntryQueue& queue, ImportCounts& counts) {
+    TRY(connection.execute_batch(import_start));
     Merger merger = TRY(Merger::prepare(connection));
-    for (const DiaryEntry& entry : entries) {
-        switch (TRY(merger.merge(entry))) {
-            case Outcome::Added:
-                ++counts.added;
-                break;
-            case Outcome::Updated:
-                ++counts.updated;
-                break;
-            case Outcome::Unchanged:
-                ++counts.unchanged;
-                break;
+    while (auto batch = queue.next()) {
+        if (batch->restart) {
+            TRY(merger.reset());
+            TRY(connection.execute_batch(back_to_import_start));
+            counts = {};
+        }
+        for (const DiaryEntry& entry : batch->entries) {
+            switch (TRY(merger.merge(entry))) {
+                case Outcome::Added:
+                    ++counts.added;
+                    break;
+                case Outcome::Updated:
+                    ++counts.updated;
+                    break;
+                case Outcome::Unchanged:
+                    ++counts.unchanged;
+                    break;
+            }
         }
     }
     return {};
 }
 
+// One document read on a thread of its own while its entries are stored on the caller's.
+class Import {
+  public:
+    Import(std::string_view json, EntryDefaults defaults)
+        : m_defaults(std::move(defaults)),
+          m_reading(std::async(std::launch::async, [this, json] { return read(json); })) {}
+    Import(const Import&) = delete;
+    Import& operator=(const Import&) = delete;
+    Import(Import&&) = delete;
+    Import& operator=(Import&&) = delete;
+    // Whatever ended the import early, the reader is let run to its end and waited for.
+    ~Import() { m_queue.abandon(); }
+
+    // The writes of the whole import, as one transaction's body: a document found faulty after
+    // some of its entries were written takes them all back. A fault of the document is the
+    // answer even when writing failed too, as it would be had the document been read first.
+    Result<void> write(Database::Locked& connection, ImportCounts& counts) {
+        auto written = merge_all(connection, m_queue, counts);
+        TRY(document_verdict());
+        return written;
+    }
+
+    // The document's verdict, for when the transaction could not even begin.
+    Result<void> document_verdict() {
+        if (!m_verdict) {
+            m_queue.abandon();
+            m_verdict = m_reading.get();
+        }
+        if (!*m_verdict) {
+            return AppError::import_failed(m_verdict->error());
+        }
+        return {};
+    }
+
+  private:
+    Decoded<void> read(std::string_view json) {
+        // The writer waits for the queue to close, however the reading ends.
+        try {
+            Decoded<void> verdict = read_import_document(json, m_defaults, m_queue);
+            m_queue.close();
+            return verdict;
+        } catch (...) {
+            m_queue.close();
+            throw;
+        }
+    }
+
+    const EntryDefaults m_defaults;
+    EntryQueue m_queue;
+    std::optional<Decoded<void>> m_verdict;
+    // Last, so that it is waited for before the queue it fills is gone.
+    std::future<Decoded<void>> m_reading;
+};
+
 }  // namespace
 
 Result<ImportCounts> import_data(AppState& state, std::string_view json) {
     TRY(require_unlocked(state));
-    const EntryDefaults defaults{
-        .mood = default_mood, .weather = default_weather, .date = date_text(state.clock->today())};
-    auto entries = decode_import_document(json, defaults);
-    if (!entries) {
-        return AppError::import_failed(std::move(entries).error());
-    }
+    Import import(json, {.mood = default_mood,
+                         .weather = default_weather,
+                         .date = date_text(state.clock->today())});
     ImportCounts counts;
     auto connection = state.db.lock();
-    TRY(connection.transaction([&] { return merge_all(connection, *entries, counts); }));
+    auto written = connection.transaction([&] { return import.write(connection, counts); });
+    if (!written) {
+        TRY(import.document_verdict());
+        return std::move(written).error();
+    }
     return counts;
 }
 

@@ -1,6 +1,7 @@
 #include "lib/dispatch.hpp"
 
 #include "lib/command_table.hpp"
+#include "models/json_arguments.hpp"
 
 #include <exception>
 #include <string>
@@ -58,7 +59,7 @@ Reply dispatch(AppState& state, std::string_view name, std::string_view args_jso
         if (!handler) {
             return not_found(name);
         }
-        const auto args = nlohmann::json::parse(args_json, nullptr, false);
+        const auto args = parse_arguments(args_json);
         if (args.is_discarded()) {
             return Reply::rejected("invalid args for command `" + std::string(name) +
                                    "`: not valid JSON");

@@ -68,11 +68,13 @@ std::string_view in_words(Held held) {
 // tens of megabytes, and a tree of it would take several times that and most of the time to
 // build and to free. It reports what the tree would have told: the document must be valid JSON
 // to its end before anything else is looked at, and the first faulty entry is the one named.
+// Entries before that one have been handed out by then; the verdict says whether they count.
 class DocumentReader final : public nlohmann::json_sax<Json> {
   public:
-    explicit DocumentReader(const EntryDefaults& defaults) : m_defaults(defaults) {}
+    DocumentReader(const EntryDefaults& defaults, EntrySink& sink)
+        : m_defaults(defaults), m_sink(sink) {}
 
-    Decoded<std::vector<DiaryEntry>> result() && {
+    Decoded<void> result() && {
         if (m_parse_failure) {
             return std::unexpected(std::move(*m_parse_failure));
         }
@@ -85,7 +87,7 @@ class DocumentReader final : public nlohmann::json_sax<Json> {
         if (m_fault) {
             return std::unexpected(std::move(*m_fault));
         }
-        return std::move(m_entries);
+        return {};
     }
 
     bool null() override { return scalar(Held::Nothing); }
@@ -197,7 +199,10 @@ class DocumentReader final : public nlohmann::json_sax<Json> {
         m_list_key = false;
         m_list_found = true;
         m_list_is_array = is_array;
-        m_entries.clear();
+        if (m_given) {
+            m_sink.restart();
+            m_given = false;
+        }
         m_fault.reset();
         m_index = 0;
     }
@@ -247,7 +252,8 @@ class DocumentReader final : public nlohmann::json_sax<Json> {
                     return;
             }
         }
-        m_entries.push_back(std::move(m_pending));
+        m_sink.entry(std::move(m_pending));
+        m_given = true;
     }
 
     const EntryDefaults& m_defaults;
@@ -262,7 +268,8 @@ class DocumentReader final : public nlohmann::json_sax<Json> {
     std::optional<std::size_t> m_field;
     std::array<Held, fields.size()> m_held{};
     DiaryEntry m_pending;
-    std::vector<DiaryEntry> m_entries;
+    EntrySink& m_sink;
+    bool m_given = false;
     std::optional<std::string> m_fault;
     std::optional<std::string> m_parse_failure;
 };
@@ -277,9 +284,9 @@ void to_json(nlohmann::ordered_json& json, const ImportCounts& counts) {
     };
 }
 
-Decoded<std::vector<DiaryEntry>> decode_import_document(std::string_view text,
-                                                        const EntryDefaults& defaults) {
-    DocumentReader reader(defaults);
+Decoded<void> read_import_document(std::string_view text, const EntryDefaults& defaults,
+                                   EntrySink& sink) {
+    DocumentReader reader(defaults, sink);
     // The reader has kept the parser's reason when this answers false.
     (void)Json::sax_parse(text, &reader);
     return std::move(reader).result();

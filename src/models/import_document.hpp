@@ -8,7 +8,6 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
-#include <vector>
 
 namespace quillnest {
 
@@ -31,9 +30,28 @@ struct EntryDefaults {
     std::string date;
 };
 
-// The entries of a document as export_data writes it, in any indentation and member order.
-// The reason for a document that is not one names the entry (counted from 1) and its field.
-Decoded<std::vector<DiaryEntry>> decode_import_document(std::string_view text,
-                                                        const EntryDefaults& defaults);
+// Where the entries of a document go as they are read.
+class EntrySink {
+  public:
+    EntrySink() = default;
+    EntrySink(const EntrySink&) = delete;
+    EntrySink& operator=(const EntrySink&) = delete;
+    EntrySink(EntrySink&&) = delete;
+    EntrySink& operator=(EntrySink&&) = delete;
+    virtual ~EntrySink() = default;
+
+    // The next entry of the list, in the document's order.
+    virtual void entry(DiaryEntry entry) = 0;
+    // A later "diary_entries" member replaces the list, as it would in a parsed object: every
+    // entry given before is void.
+    virtual void restart() = 0;
+};
+
+// Reads a document as export_data writes it, in any indentation and member order, and hands
+// `sink` each of its entries as soon as it is read, so that they can be stored while the rest is
+// still being read. They count only when the whole document is then accepted. The reason for a
+// document that is not one names the entry (counted from 1) and its field.
+Decoded<void> read_import_document(std::string_view text, const EntryDefaults& defaults,
+                                   EntrySink& sink);
 
 }  // namespace quillnest

@@ -296,6 +296,44 @@ TEST_F(Import, ADocumentThatIsNotAWholeExportChangesNothingAndSaysWhere) {
     }
 }
 
+// Entries are stored while the rest of the document is still being read, so these documents have
+// hundreds of entries written by the time their fault, or a second list, is read.
+TEST_F(Import, EntriesStoredBeforeALaterFaultOrALaterListDoNotCount) {
+    store(entry("e1", "原来的"));
+    std::vector<Json> many;
+    for (int i = 0; i < 1000; ++i) {
+        many.push_back(entry("m" + std::to_string(i), "第" + std::to_string(i) + "篇"));
+    }
+    const Json fresh = entry("n1", "新的");
+    const auto two_lists = [](const std::vector<Json>& first, const Json& second) {
+        return R"({"diary_entries": )" + Json(first).dump() + R"(, "diary_entries": )" +
+               second.dump() + "}";
+    };
+    std::vector<Json> then_faulty = many;
+    then_faulty.push_back(with(fresh, {{"title", 1}}));
+    const std::vector<std::string> before = stored();
+
+    // clang-format off
+    const std::pair<std::string, std::string> refused[] = {
+        {document(then_faulty),                        "第 1001 条日记的字段 title"},
+        {two_lists(many, "[]") + "x",                  "不是有效的 JSON"},
+        {two_lists(many, "{}"),                        "diary_entries 应为数组"},
+        {two_lists(many, Json::array({1})),            "第 1 条日记不是对象"},
+    };
+    // clang-format on
+    for (const auto& [json, reason] : refused) {
+        SCOPED_TRACE(reason);
+        const Reply reply = import(json);
+        EXPECT_EQ(reply.outcome, Reply::Outcome::Rejected);
+        EXPECT_NE(reply.payload.find(reason), std::string::npos) << reply.payload;
+        EXPECT_EQ(stored(), before);
+    }
+
+    EXPECT_EQ(import(two_lists(many, Json::array({fresh}))),
+              resolved(R"({"added":1,"updated":0,"unchanged":0})"));
+    EXPECT_EQ(stored(), (std::vector<std::string>{row(entry("e1", "原来的")), row(fresh)}));
+}
+
 TEST_F(Import, AFailureWhileWritingUndoesTheWholeImport) {
     store(entry("e1", "原来的"));
     app.sql(
@@ -306,6 +344,14 @@ TEST_F(Import, AFailureWhileWritingUndoesTheWholeImport) {
     EXPECT_EQ(import(document({entry("n1", "新的"), later, entry("boom", "写不进去")})),
               rejected("数据库错误: refused"));
     EXPECT_EQ(stored(), before);
+
+    // A fault of the document is the answer even when a write failed first.
+    std::vector<Json> faulty(600, entry("boom", "写不进去"));
+    faulty.push_back(with(entry("n2", "错类型"), {{"content", 1}}));
+    const Reply reply = import(document(faulty));
+    EXPECT_TRUE(reply.payload.starts_with("导入失败: 第 601 条日记")) << reply.payload;
+    EXPECT_EQ(stored(), before);
+
     EXPECT_EQ(import(document({entry("n1", "新的"), later})),
               resolved(R"({"added":1,"updated":1,"unchanged":0})"));
 }

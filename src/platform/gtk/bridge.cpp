@@ -1,5 +1,6 @@
 #include "platform/gtk/bridge.hpp"
 
+#include "models/json_arguments.hpp"
 #include "platform/gtk/page_scheme.hpp"
 
 #include <nlohmann/json.hpp>
@@ -51,7 +52,7 @@ std::string envelope(const Reply& reply) {
 }
 
 Reply answer(const ShellHooks& hooks, const std::string& message) {
-    const auto request = nlohmann::json::parse(message, nullptr, false);
+    const auto request = parse_arguments(message);
     if (!request.is_object() || !request.contains("cmd") || !request["cmd"].is_string()) {
         return Reply::rejected("invalid command call");
     }

@@ -1,0 +1,52 @@
+#pragma once
+
+#include "models/import_document.hpp"
+
+#include <condition_variable>
+#include <cstddef>
+#include <deque>
+#include <mutex>
+#include <optional>
+#include <vector>
+
+namespace quillnest {
+
+// Entries handed from the thread that reads an import document to the thread that stores them,
+// a batch at a time. There is room for a bounded number of batches, so a slow writer holds the
+// reader back instead of letting the whole document pile up in memory.
+class EntryQueue final : public EntrySink {
+  public:
+    struct Batch {
+        // Every entry of the batches before this one is void.
+        bool restart = false;
+        std::vector<DiaryEntry> entries;
+    };
+
+    // The reader's side.
+    void entry(DiaryEntry entry) override;
+    void restart() override;
+    // No more entries will come.
+    void close();
+
+    // The writer's side: the next batch, waiting for it; nothing once the queue is closed and
+    // every batch taken.
+    std::optional<Batch> next();
+    // The writer stops taking batches: from now on the reader's entries are dropped at once,
+    // so it never waits for room again and runs to the end of the document.
+    void abandon();
+
+  private:
+    static constexpr std::size_t batch_size = 256;
+    static constexpr std::size_t batches_held = 32;
+
+    void send(Batch batch);
+
+    Batch m_filling;
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::deque<Batch> m_batches;
+    bool m_closed = false;
+    bool m_abandoned = false;
+};
+
+}  // namespace quillnest
