@@ -1,0 +1,22 @@
+#pragma once
+
+#include "crypto/secret_bytes.hpp"
+#include "models/json_decode.hpp"
+
+#include <span>
+#include <string>
+#include <string_view>
+
+namespace quillnest {
+
+// Two forms of the standard alphabet (RFC 4648): the stored columns always pad with "=", the
+// PHC string form never does. Decoding is strict for both: only canonical text decodes.
+enum class Padding { Required, Forbidden };
+
+std::string base64_encode(std::span<const unsigned char> bytes, Padding padding);
+
+// The decoded bytes (wiped when dropped, as they may be key material), or why the text is not
+// canonical Base64 of the given form.
+Decoded<SecretBytes> base64_decode(std::string_view text, Padding padding);
+
+}  // namespace quillnest
