@@ -1,9 +1,9 @@
 #pragma once
 
-#include "commands/argon2_hash.hpp"
 #include "commands/backup_store.hpp"
 #include "commands/clock.hpp"
 #include "commands/data_key_slot.hpp"
+#include "crypto/argon2_hash.hpp"
 #include "db/database.hpp"
 
 #include <memory>

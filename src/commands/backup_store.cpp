@@ -1,7 +1,7 @@
 #include "commands/backup_store.hpp"
 
 #include "commands/clock.hpp"
-#include "commands/random.hpp"
+#include "crypto/random.hpp"
 #include "db/snapshot.hpp"
 
 #include <sys/stat.h>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "commands/secret_bytes.hpp"
+#include "crypto/secret_bytes.hpp"
 
 #include <mutex>
 #include <optional>

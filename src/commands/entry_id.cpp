@@ -1,6 +1,6 @@
 #include "commands/entry_id.hpp"
 
-#include "commands/random.hpp"
+#include "crypto/random.hpp"
 
 #include <array>
 

@@ -1,9 +1,9 @@
 #include "commands/vault_commands.hpp"
 
-#include "commands/base64.hpp"
-#include "commands/key_derivation.hpp"
-#include "commands/key_wrap.hpp"
-#include "commands/random.hpp"
+#include "crypto/base64.hpp"
+#include "crypto/key_derivation.hpp"
+#include "crypto/key_wrap.hpp"
+#include "crypto/random.hpp"
 
 #include <array>
 

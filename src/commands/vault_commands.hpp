@@ -1,7 +1,7 @@
 #pragma once
 
 #include "commands/app_state.hpp"
-#include "commands/secret_bytes.hpp"
+#include "crypto/secret_bytes.hpp"
 #include "errors/result.hpp"
 
 namespace quillnest {

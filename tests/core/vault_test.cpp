@@ -1,7 +1,7 @@
-#include "commands/argon2_hash.hpp"
-#include "commands/base64.hpp"
-#include "commands/key_derivation.hpp"
 #include "commands/lock_gate.hpp"
+#include "crypto/argon2_hash.hpp"
+#include "crypto/base64.hpp"
+#include "crypto/key_derivation.hpp"
 #include "test_support.hpp"
 
 #include <gmock/gmock.h>

@@ -1,5 +1,5 @@
 // Both Base64 forms: whatever decodes encodes back to exactly the same text.
-#include "commands/base64.hpp"
+#include "crypto/base64.hpp"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,7 +1,7 @@
 // The PHC parser and verifier on any text. Memory costs are capped here only, so that a hostile
 // "m=" cannot make the fuzzer itself run out of memory.
-#include "commands/key_derivation.hpp"
-#include "commands/phc_string.hpp"
+#include "crypto/key_derivation.hpp"
+#include "crypto/phc_string.hpp"
 
 #include <cstddef>
 #include <cstdint>

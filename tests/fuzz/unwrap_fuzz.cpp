@@ -1,5 +1,5 @@
 // Unwrapping any stored key text under a fixed key: an error or a 32-byte key, never a crash.
-#include "commands/key_wrap.hpp"
+#include "crypto/key_wrap.hpp"
 
 #include <cstddef>
 #include <cstdint>
