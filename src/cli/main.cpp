@@ -1,5 +1,6 @@
 #include "cli/json_lines.hpp"
 #include "identity.hpp"
+#include "lib/private_memory.hpp"
 #include "lib/recover.hpp"
 #include "lib/startup.hpp"
 
@@ -116,6 +117,7 @@ int recover(const Options& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+    quillnest::keep_memory_private();
     Options options;
     switch (parse_options(std::span(argv, static_cast<std::size_t>(argc)), options)) {
         case Exit::Success:

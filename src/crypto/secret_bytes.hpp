@@ -1,9 +1,10 @@
 #pragma once
 
+#include "crypto/locked_page.hpp"
+
 #include <openssl/crypto.h>
 
 #include <algorithm>
-#include <array>
 #include <cstddef>
 #include <span>
 #include <string>
@@ -11,25 +12,34 @@
 
 namespace quillnest {
 
-// Fixed-size key material that wipes itself when it goes out of scope.
+// Fixed-size key material, kept on a locked page of its own that is wiped when the key goes
+// out of scope.
 template <std::size_t Size>
 class SecretArray {
   public:
     static constexpr std::size_t size = Size;
+    static_assert(Size <= 4096, "a key fits on the smallest page");
 
     SecretArray() = default;
-    SecretArray(const SecretArray&) = default;
-    SecretArray& operator=(const SecretArray&) = default;
-    // A moved-from key keeps its bytes until its own destructor wipes them.
+    SecretArray(const SecretArray& other) { std::ranges::copy(other.bytes(), bytes().begin()); }
+    SecretArray& operator=(const SecretArray& other) {
+        std::ranges::copy(other.bytes(), bytes().begin());
+        return *this;
+    }
+    // The page changes hands; a moved-from key holds nothing and must only be destroyed.
     SecretArray(SecretArray&&) noexcept = default;
     SecretArray& operator=(SecretArray&&) noexcept = default;
-    ~SecretArray() { OPENSSL_cleanse(m_bytes.data(), m_bytes.size()); }
+    ~SecretArray() = default;
 
-    [[nodiscard]] std::span<const unsigned char, Size> bytes() const { return m_bytes; }
-    [[nodiscard]] std::span<unsigned char, Size> bytes() { return m_bytes; }
+    [[nodiscard]] std::span<const unsigned char, Size> bytes() const {
+        return std::span<const unsigned char, Size>(m_page.data(), Size);
+    }
+    [[nodiscard]] std::span<unsigned char, Size> bytes() {
+        return std::span<unsigned char, Size>(m_page.data(), Size);
+    }
 
   private:
-    std::array<unsigned char, Size> m_bytes{};
+    LockedPage m_page;
 };
 
 // The 32-byte key whose presence in the slot means "unlocked".

@@ -1,5 +1,6 @@
 #include "lib/run.hpp"
 
+#include "lib/private_memory.hpp"
 #include "lib/recover.hpp"
 #include "lib/startup.hpp"
 #include "platform/shell.hpp"
@@ -65,6 +66,7 @@ std::unique_ptr<AppState> open_or_recover() {
 }  // namespace
 
 int run(int argc, char** argv) {
+    keep_memory_private();
     std::unique_ptr<AppState> state;
     platform::ShellHooks hooks{
         .setup = [&state] { state = open_or_recover(); },

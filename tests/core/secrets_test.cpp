@@ -1,18 +1,29 @@
-// Secrets leave nothing behind: keys are wiped where they lived, and the password never shows
-// up in an answer or on disk.
+// Secrets leave nothing behind: keys live on pages kept out of dumps and swap and given back
+// when they end, the process cannot be dumped, and the password never shows up in an answer or
+// on disk.
 
+#include "lib/private_memory.hpp"
 #include "test_support.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/prctl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <span>
+#include <sstream>
+#include <string>
+#include <vector>
 
 namespace quillnest::testing {
 namespace {
@@ -27,12 +38,118 @@ std::span<const unsigned char> bytes_of(std::string_view text) {
     return {reinterpret_cast<const unsigned char*>(text.data()), text.size()};
 }
 
-TEST(Secrets, AKeyIsWipedWhereItLivedWhenItEnds) {
-    alignas(DataKey) std::array<unsigned char, sizeof(DataKey)> storage{};
-    auto* key = std::construct_at(reinterpret_cast<DataKey*>(storage.data()));
-    std::ranges::fill(key->bytes(), 0xA5);
-    std::destroy_at(key);
-    EXPECT_TRUE(std::ranges::all_of(storage, [](unsigned char byte) { return byte == 0; }));
+// A mapping of this process, as /proc/self/smaps describes it.
+struct Mapping {
+    std::uintptr_t start = 0;
+    std::uintptr_t end = 0;
+    // A file's path or a kernel region's name such as "[vvar]"; empty for anonymous memory.
+    std::string name;
+    std::string flags;
+
+    [[nodiscard]] bool holds(const void* address) const {
+        const auto at = reinterpret_cast<std::uintptr_t>(address);
+        return at >= start && at < end;
+    }
+    [[nodiscard]] bool flagged(std::string_view flag) const {
+        return (" " + flags + " ").find(" " + std::string(flag) + " ") != std::string::npos;
+    }
+};
+
+std::vector<Mapping> mappings() {
+    std::vector<Mapping> found;
+    std::ifstream smaps("/proc/self/smaps");
+    std::string line;
+    while (std::getline(smaps, line)) {
+        if (line.starts_with("VmFlags:") && !found.empty()) {
+            found.back().flags = line.substr(std::string_view("VmFlags:").size());
+            continue;
+        }
+        Mapping mapping;
+        char dash = 0;
+        std::string permissions;
+        std::string offset;
+        std::string device;
+        std::string inode;
+        std::istringstream fields(line);
+        if (fields >> std::hex >> mapping.start >> dash >> mapping.end >> permissions >> offset >>
+                device >> inode &&
+            dash == '-') {
+            fields >> mapping.name;
+            found.push_back(mapping);
+        }
+    }
+    return found;
+}
+
+std::optional<Mapping> mapping_of(const void* address) {
+    for (const Mapping& mapping : mappings()) {
+        if (mapping.holds(address)) {
+            return mapping;
+        }
+    }
+    return std::nullopt;
+}
+
+// Whether this process may lock a few more pages: root may always, others within their limit.
+bool may_lock_pages() {
+    rlimit limit{};
+    return geteuid() == 0 || (getrlimit(RLIMIT_MEMLOCK, &limit) == 0 &&
+                              (limit.rlim_cur == RLIM_INFINITY || limit.rlim_cur >= 1 << 20));
+}
+
+// The memory of every page of its own left out of core dumps, where the program keeps its keys.
+// The kernel's own regions carry the flag too, and some of them cannot be read.
+std::vector<std::span<const unsigned char>> key_pages() {
+    std::vector<std::span<const unsigned char>> pages;
+    for (const Mapping& mapping : mappings()) {
+        if (mapping.flagged("dd") && mapping.flagged("rd") && mapping.name.empty()) {
+            // NOLINTNEXTLINE(performance-no-int-to-ptr): the mapping's own address
+            pages.emplace_back(reinterpret_cast<const unsigned char*>(mapping.start),
+                               mapping.end - mapping.start);
+        }
+    }
+    return pages;
+}
+
+bool on_a_key_page(std::span<const unsigned char> key) {
+    return std::ranges::any_of(
+        key_pages(), [&](std::span<const unsigned char> page) { return contains(page, key); });
+}
+
+TEST(Secrets, AKeyLivesOnAPageOfItsOwnLeftOutOfDumpsLockedInMemoryAndGivenBack) {
+    const unsigned char* page = nullptr;
+    {
+        DataKey key;
+        std::ranges::fill(key.bytes(), 0xA5);
+        page = key.bytes().data();
+        const auto mapping = mapping_of(page);
+        ASSERT_TRUE(mapping);
+        EXPECT_TRUE(mapping->flagged("dd")) << mapping->flags;
+        if (may_lock_pages()) {
+            EXPECT_TRUE(mapping->flagged("lo")) << mapping->flags;
+        }
+        // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast): the key object's bytes
+        const auto* object = reinterpret_cast<const unsigned char*>(&key);
+        EXPECT_FALSE(contains(std::span(object, sizeof(key)), key.bytes()));
+
+        const DataKey copy = key;
+        EXPECT_TRUE(std::ranges::equal(copy.bytes(), key.bytes()));
+        EXPECT_NE(copy.bytes().data(), page);
+        EXPECT_TRUE(mapping_of(copy.bytes().data())->flagged("dd"));
+    }
+    EXPECT_FALSE(mapping_of(page));
+}
+
+TEST(Secrets, TheProcessIsNotDumpable) {
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        keep_memory_private();
+        _exit(prctl(PR_GET_DUMPABLE) == 0 ? 0 : 1);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
 }
 
 TEST(Secrets, TakingAPasswordWipesTheTextItCameFrom) {
@@ -53,15 +170,13 @@ TEST(Secrets, LockingLeavesNoCopyOfTheDataKeyInTheSlot) {
     std::array<unsigned char, DataKey::size> key{};
     std::ranges::copy(app.state().data_key.copy()->bytes(), key.begin());
 
-    const auto* slot = reinterpret_cast<const unsigned char*>(&app.state().data_key);
-    const std::span<const unsigned char> slot_bytes(slot, sizeof(DataKeySlot));
-    ASSERT_TRUE(contains(slot_bytes, key));
+    ASSERT_TRUE(on_a_key_page(key));
     EXPECT_EQ(app.call("lock"), resolved("null"));
-    EXPECT_FALSE(contains(slot_bytes, key));
+    EXPECT_FALSE(on_a_key_page(key));
 
     // A failed unlock fills nothing.
     EXPECT_EQ(app.call("unlock", {{"password", "错的"}}), rejected("主密码错误"));
-    EXPECT_FALSE(contains(slot_bytes, key));
+    EXPECT_FALSE(on_a_key_page(key));
 }
 
 TEST(Secrets, ThePasswordIsInNoAnswerAndNowhereOnDisk) {
