@@ -52,6 +52,7 @@ add_executable(quillnest
   src/lib/run.cpp
   src/platform/gtk/shell.cpp
   src/platform/gtk/main_window.cpp
+  src/platform/gtk/session_lock.cpp
   src/platform/gtk/page_scheme.cpp
   src/platform/gtk/bridge.cpp
   src/platform/gtk/navigation.cpp

@@ -33,6 +33,28 @@ free_port() {
   done
 }
 
+# A private bus that activates no services, so that nothing outlives the test. Its address goes
+# into the variable named by $2 once it listens.
+private_bus() {
+  local config="$scratch/$1.conf"
+  cat >"$config" <<CONF
+<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <listen>unix:path=$scratch/$1</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow send_destination="*"/><allow receive_sender="*"/><allow own="*"/>
+  </policy>
+</busconfig>
+CONF
+  exec {bus_fd}<> <(:)
+  dbus-daemon --config-file="$config" --nofork --print-address="$bus_fd" >"$scratch/$1.log" 2>&1 &
+  pids+=($!)
+  read -r -t 10 "$2" <&"$bus_fd" || { echo "dbus-daemon did not start" >&2; exit 1; }
+}
+
 status=0
 for test_file in "$here"/*.test.mjs; do
   name=$(basename "$test_file" .test.mjs)
@@ -41,9 +63,17 @@ for test_file in "$here"/*.test.mjs; do
   home="$scratch/$name/home"
   mkdir -p "$home"
   port=$(free_port)
-  # No session bus: the app runs on its own, and GLib starts no daemons that outlive the test.
+  # No buses: the app runs on its own, and GLib starts no daemons that outlive the test. The
+  # session journey gets two private ones, standing in for the session and the system bus.
+  session_bus="unix:path=$scratch/no-bus"
+  system_bus="unix:path=$scratch/no-bus"
+  if [[ "$name" == session* ]]; then
+    private_bus "$name-session-bus" session_bus
+    private_bus "$name-system-bus" system_bus
+  fi
   env HOME="$home" XDG_DATA_HOME= DISPLAY=":$display" GTK_THEME="$theme" \
-    DBUS_SESSION_BUS_ADDRESS="unix:path=$scratch/no-bus" WEBKIT_DISABLE_DMABUF_RENDERER=1 \
+    DBUS_SESSION_BUS_ADDRESS="$session_bus" DBUS_SYSTEM_BUS_ADDRESS="$system_bus" \
+    XDG_SESSION_ID=7 WEBKIT_DISABLE_DMABUF_RENDERER=1 \
     WebKitWebDriver --port="$port" >"$scratch/$name/driver.log" 2>&1 &
   driver=$!
   pids+=("$driver")
@@ -52,7 +82,8 @@ for test_file in "$here"/*.test.mjs; do
     sleep 0.1
   done
   if ! DISPLAY=":$display" QUILLNEST_APP="$app" WEBDRIVER_PORT="$port" SCREENSHOT_DIR="$shots" \
-    QUILLNEST_HOME="$home" node --test "$test_file"; then
+    QUILLNEST_HOME="$home" SESSION_BUS="$session_bus" SYSTEM_BUS="$system_bus" \
+    node --test "$test_file"; then
     cat "$scratch/$name/driver.log" >&2
     status=1
   fi

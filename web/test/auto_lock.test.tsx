@@ -1,6 +1,7 @@
 import { act, cleanup, render } from '@testing-library/preact';
 import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
 import { AutoLock } from '../src/components/AutoLock';
+import { SESSION_LOCK_EVENT, SessionLock } from '../src/components/SessionLock';
 import { appStore } from '../src/store';
 import { fakeHost, resetStore } from './fake_host';
 
@@ -49,5 +50,24 @@ describe('AutoLock', () => {
     render(<AutoLock />);
     vi.advanceTimersByTime(MINUTE);
     expect(calls).toEqual([]);
+  });
+});
+
+describe('SessionLock', () => {
+  beforeEach(() => {
+    resetStore();
+    appStore.setView('main');
+  });
+  afterEach(cleanup);
+
+  test('the window telling of a locked session locks the page at once', async () => {
+    const calls = fakeHost({ lock: async () => null });
+    render(<SessionLock />);
+    expect(calls).toEqual([]);
+    await act(async () => {
+      window.dispatchEvent(new Event(SESSION_LOCK_EVENT));
+    });
+    expect(calls).toEqual([{ cmd: 'lock', args: {} }]);
+    expect(appStore.snapshot.view).toBe('unlock');
   });
 });

@@ -6,12 +6,14 @@
 #include "platform/gtk/gobject_ptr.hpp"
 #include "platform/gtk/main_window.hpp"
 #include "platform/gtk/page_scheme.hpp"
+#include "platform/gtk/session_lock.hpp"
 
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
 #include <algorithm>
 #include <array>
+#include <memory>
 #include <optional>
 #include <span>
 #include <string>
@@ -32,7 +34,23 @@ struct Shell {
     WebKitWebContext* context = nullptr;
     WebKitUserContentManager* bridge = nullptr;
     GtkWindow* window = nullptr;
+    std::unique_ptr<gtk::SessionLockWatch> session_lock{};
 };
+
+// Tells the page, as the shell's own event, that the diary has been locked for it.
+constexpr const char* session_lock_script =
+    "window.dispatchEvent(new Event('quillnest-session-lock'))";
+
+// The session locked its screen or the machine is going to sleep. The key is dropped here, so
+// that it goes even when the page does not answer; the page then shows its lock screen.
+void lock_for_session(Shell& shell) {
+    static_cast<void>(shell.hooks.dispatch("lock", nlohmann::json::object()));
+    GtkWidget* child = shell.window != nullptr ? gtk_bin_get_child(GTK_BIN(shell.window)) : nullptr;
+    if (child != nullptr && WEBKIT_IS_WEB_VIEW(child)) {
+        webkit_web_view_evaluate_javascript(WEBKIT_WEB_VIEW(child), session_lock_script, -1,
+                                            nullptr, nullptr, nullptr, nullptr, nullptr);
+    }
+}
 
 struct EditAction {
     const char* name;
@@ -90,6 +108,11 @@ void on_automation_started(WebKitWebContext* /*context*/, WebKitAutomationSessio
     g_signal_connect(session, "create-web-view", G_CALLBACK(on_automation_view), data);
 }
 
+void watch_session(Shell& shell) {
+    shell.session_lock =
+        std::make_unique<gtk::SessionLockWatch>([&shell] { lock_for_session(shell); });
+}
+
 void on_activate(GtkApplication* application, gpointer data) {
     auto& shell = *static_cast<Shell*>(data);
     if (shell.context != nullptr) {
@@ -111,6 +134,7 @@ void on_activate(GtkApplication* application, gpointer data) {
         g_signal_connect(shell.context, "automation-started", G_CALLBACK(on_automation_started),
                          &shell);
         shell.hooks.setup();
+        watch_session(shell);
         // Automation sessions make their own web views; until one does, the app stays open.
         g_application_hold(G_APPLICATION(application));
         return;
@@ -118,6 +142,7 @@ void on_activate(GtkApplication* application, gpointer data) {
     WebKitWebView* view = gtk::create_web_view(shell.context, shell.bridge, Automation::Off);
     shell.window = gtk::create_main_window(application, view);
     shell.hooks.setup();
+    watch_session(shell);
     gtk::load_page(view);
 }
 

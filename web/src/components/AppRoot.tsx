@@ -6,6 +6,7 @@ import { DashboardPage } from './DashboardPage';
 import { DiaryPage } from './DiaryPage';
 import { ErrorToast } from './ErrorToast';
 import { LockScreen } from './LockScreen';
+import { SessionLock } from './SessionLock';
 import { SettingsPage } from './SettingsPage';
 import { Sidebar } from './Sidebar';
 
@@ -43,6 +44,7 @@ export function AppRoot() {
             {page === 'settings' && <SettingsPage />}
           </main>
           <AutoLock />
+          <SessionLock />
         </div>
       ) : (
         <LockScreen />
