@@ -62,6 +62,14 @@ bool abandoned(std::string_view name) {
     return ::kill(pid, 0) != 0 && errno == ESRCH;
 }
 
+bool same_file_system(const std::filesystem::path& file, const std::filesystem::path& directory) {
+    struct stat file_status{};
+    struct stat directory_status{};
+    return ::stat(file.c_str(), &file_status) == 0 &&
+           ::stat(directory.c_str(), &directory_status) == 0 &&
+           file_status.st_dev == directory_status.st_dev;
+}
+
 void remove_abandoned_temporaries(const std::filesystem::path& directory) {
     std::error_code error;
     for (const auto& entry : std::filesystem::directory_iterator(directory, error)) {
@@ -169,6 +177,16 @@ Result<BackupName> BackupStore::create(BackupKind kind, std::chrono::sys_seconds
 Result<std::filesystem::path> BackupStore::adopt(const std::filesystem::path& file, BackupKind kind,
                                                  std::chrono::sys_seconds now) {
     TRY(prepare_directory());
+    if (!same_file_system(file, m_directory)) {
+        // A hard link cannot cross file systems; a folder of backups kept on another disk
+        // gets a copy, claimed under its name the way a new backup is.
+        const std::filesystem::path temporary = temporary_name(m_directory);
+        TRY(write_file_copy(file, temporary, CopyForm::AsItIs));
+        auto claimed = claim(temporary, kind, now);
+        std::error_code ignored;
+        std::filesystem::remove(temporary, ignored);
+        return m_directory / TRY(std::move(claimed)).text();
+    }
     std::error_code error;
     std::filesystem::permissions(
         file, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write, error);
@@ -179,9 +197,11 @@ Result<std::filesystem::path> BackupStore::adopt(const std::filesystem::path& fi
 }
 
 Result<std::filesystem::path> BackupStore::stage(const std::filesystem::path& source) {
-    TRY(prepare_directory());
-    std::filesystem::path temporary = temporary_name(m_directory);
-    TRY(write_diary_copy(source, temporary));
+    // Beside the database, so that renaming it over the database never crosses file systems.
+    const std::filesystem::path beside = m_database.parent_path();
+    remove_abandoned_temporaries(beside);
+    std::filesystem::path temporary = temporary_name(beside);
+    TRY(write_file_copy(source, temporary, CopyForm::WriteAheadLog));
     return temporary;
 }
 

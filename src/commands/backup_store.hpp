@@ -38,11 +38,13 @@ class BackupStore {
     // file appears under its backup name only once it is complete and on the disk.
     Result<BackupName> create(BackupKind kind, std::chrono::sys_seconds now);
     // Makes `file`, a whole diary database that nothing writes any more, a backup of this kind
-    // by giving it a backup name as well, and answers that name's path.
+    // by giving it a backup name as well, and answers that name's path. Where the folder is on
+    // another file system than the file, the backup is a copy instead.
     Result<std::filesystem::path> adopt(const std::filesystem::path& file, BackupKind kind,
                                         std::chrono::sys_seconds now);
-    // A copy of the backup at `source`, on the disk under a temporary name in the folder, for the
-    // caller to rename away or delete. A crash leaves it to be deleted by the next backup.
+    // A copy of the backup at `source`, marked for write-ahead logging and on the disk under a
+    // temporary name beside the database, for the caller to rename over it or delete. A crash
+    // leaves it to be deleted by the next restore.
     Result<std::filesystem::path> stage(const std::filesystem::path& source);
 
     // Starts the automatic backup on its own thread when the newest one is older than a day,

@@ -41,7 +41,8 @@ Result<void> rename_over(
     const std::filesystem::path kept = TRY(keep(file));
     if (::rename(replacement.c_str(), file.c_str()) != 0) {
         const int error_number = errno;
-        // Not a copy: the link is the diary itself, which goes on being written.
+        // The kept name may be the diary itself under a second name, which goes on being
+        // written: it cannot stay a backup.
         std::error_code ignored;
         std::filesystem::remove(kept, ignored);
         return AppError::database({.sqlite_code = std::nullopt,

@@ -82,17 +82,18 @@ Result<void> fill_snapshot(sqlite3* source, const std::filesystem::path& target)
 constexpr off_t format_versions_offset = 18;
 constexpr std::array<unsigned char, 2> write_ahead_log_versions{2, 2};
 
-// Makes a fresh copy private, marks it for write-ahead logging and puts it on the disk.
-Result<void> finish_copy(const std::filesystem::path& copy) {
+// Makes a fresh copy private, marks it as asked and puts it on the disk.
+Result<void> finish_copy(const std::filesystem::path& copy, CopyForm form) {
     const int descriptor = ::open(copy.c_str(), O_WRONLY | O_CLOEXEC);
     if (descriptor < 0) {
         return system_error("无法打开 " + copy.string(), errno);
     }
-    const bool done =
-        ::fchmod(descriptor, S_IRUSR | S_IWUSR) == 0 &&
+    const bool marked =
+        form == CopyForm::AsItIs ||
         ::pwrite(descriptor, write_ahead_log_versions.data(), write_ahead_log_versions.size(),
-                 format_versions_offset) == static_cast<ssize_t>(write_ahead_log_versions.size()) &&
-        ::fsync(descriptor) == 0;
+                 format_versions_offset) == static_cast<ssize_t>(write_ahead_log_versions.size());
+    const bool done =
+        ::fchmod(descriptor, S_IRUSR | S_IWUSR) == 0 && marked && ::fsync(descriptor) == 0;
     const int error_number = errno;
     ::close(descriptor);
     if (!done) {
@@ -156,15 +157,15 @@ Result<void> write_snapshot(sqlite3* source, const std::filesystem::path& target
     return written;
 }
 
-Result<void> write_diary_copy(const std::filesystem::path& source,
-                              const std::filesystem::path& target) {
+Result<void> write_file_copy(const std::filesystem::path& source,
+                             const std::filesystem::path& target, CopyForm form) {
     std::error_code error;
     std::filesystem::copy_file(source, target, std::filesystem::copy_options::none, error);
     if (error == std::errc::file_exists) {
         return system_error("无法创建 " + target.string(), error.value());
     }
-    auto written =
-        error ? system_error("无法复制 " + source.string(), error.value()) : finish_copy(target);
+    auto written = error ? system_error("无法复制 " + source.string(), error.value())
+                         : finish_copy(target, form);
     if (!written) {
         std::filesystem::remove(target, error);
     }

@@ -39,13 +39,16 @@ Result<std::int64_t> count_entries(sqlite3* connection);
 // `target` is removed.
 Result<void> write_snapshot(sqlite3* source, const std::filesystem::path& target);
 
+// How a copy of a database file is marked: as the file was, or for write-ahead logging.
+enum class CopyForm { AsItIs, WriteAheadLog };
+
 // Copies the database file `source`, which no connection writes and which has no log beside it,
 // into a new file `target` (which must not exist yet), readable by this user only and on the
-// disk before this returns. The copy is marked for write-ahead logging, the form of the diary's
-// own file, so the first connection to it writes nothing and a crash then leaves no journal
-// beside it. What a failure leaves at `target` is removed.
-Result<void> write_diary_copy(const std::filesystem::path& source,
-                              const std::filesystem::path& target);
+// disk before this returns. A copy marked for write-ahead logging, the form of the diary's own
+// file, needs no write from the first connection to it, so a crash then leaves no journal beside
+// it. What a failure leaves at `target` is removed.
+Result<void> write_file_copy(const std::filesystem::path& source,
+                             const std::filesystem::path& target, CopyForm form);
 
 // Flushes a file, or a directory after an entry in it was created, renamed or removed.
 Result<void> sync_path(const std::filesystem::path& path);

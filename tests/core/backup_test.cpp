@@ -428,6 +428,37 @@ TEST_F(Backups, RestoreBringsBackTheWholeDiaryWithItsOwnPasswordAndKeepsTheOneIt
     EXPECT_EQ(answer("get_entries"), replaced_entries);
 }
 
+// Backups kept on another disk: the folder links to another file system, where the diary cannot
+// get a second name, so the safety copy before a restore is a copy.
+TEST_F(Backups, RestoreWorksWithTheBackupsOnAnotherFileSystem) {
+    const std::filesystem::path other_disk = "/dev/shm";
+    struct stat here{};
+    struct stat there{};
+    if (::stat(app.database_path().c_str(), &here) != 0 ||
+        ::stat(other_disk.c_str(), &there) != 0 || here.st_dev == there.st_dev) {
+        GTEST_SKIP() << "no second file system to keep backups on";
+    }
+    const TempDir elsewhere(other_disk);
+    std::filesystem::remove_all(folder());
+    std::filesystem::create_directory_symlink(elsewhere.path(), folder());
+
+    const std::string backup = answer("create_backup")["name"];
+    const std::vector<std::string> backed_up = diary();
+    add_entry("备份之后");
+    const std::vector<std::string> replaced = diary();
+    advance(1s);
+    ASSERT_EQ(app.call("restore_backup", {{"name", backup}}), resolved("null"));
+    EXPECT_EQ(diary(), backed_up);
+    ASSERT_EQ(app.call("unlock", {{"password", "pw"}}), resolved("null"));
+    app.state().backups.wait();
+    const std::vector<std::string> kept = listed("before_restore");
+    ASSERT_EQ(kept.size(), 1U);
+    EXPECT_EQ(whole_diary(folder() / kept[0]), replaced);
+    EXPECT_EQ(std::filesystem::hard_link_count(app.database_path()), 1U);
+    EXPECT_EQ(std::filesystem::status(folder() / kept[0]).permissions(),
+              std::filesystem::perms::owner_read | std::filesystem::perms::owner_write);
+}
+
 TEST_F(Backups, RestoreRefusesEveryNameThatIsNotAListedBackupAndChangesNothing) {
     const std::string good = answer("create_backup")["name"];
     std::filesystem::create_symlink(good, folder() / "quillnest-20261216-092845-manual-2.db");

@@ -31,8 +31,8 @@ Result<std::vector<DiaryEntry>> read_entries(Database& database) {
     return entries;
 }
 
-TempDir::TempDir() {
-    std::string pattern = (std::filesystem::temp_directory_path() / "quillnest-test-XXXXXX");
+TempDir::TempDir(const std::filesystem::path& parent) {
+    std::string pattern = parent / "quillnest-test-XXXXXX";
     if (mkdtemp(pattern.data()) == nullptr) {
         throw std::filesystem::filesystem_error("mkdtemp",
                                                 std::error_code(errno, std::generic_category()));

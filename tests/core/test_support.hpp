@@ -40,10 +40,11 @@ void write_bytes(const std::filesystem::path& path, const std::string& bytes);
 // Bytes that look like nothing in particular, the same for the same seed.
 std::string random_bytes(std::size_t size, unsigned seed);
 
-// A fresh directory under the system's temporary folder, removed with everything in it.
+// A fresh directory under the system's temporary folder, or under `parent`, removed with
+// everything in it.
 class TempDir {
   public:
-    TempDir();
+    explicit TempDir(const std::filesystem::path& parent = std::filesystem::temp_directory_path());
     TempDir(const TempDir&) = delete;
     TempDir& operator=(const TempDir&) = delete;
     TempDir(TempDir&&) = delete;
