@@ -89,15 +89,25 @@ void stop(pid_t group) {
     }
 }
 
-std::uint64_t field_kb(const std::string& rollup, const std::string& name) {
-    const auto at = rollup.find("\n" + name + ":");
+std::uint64_t field_kb(const std::string& text, const std::string& name) {
+    const auto at = text.find("\n" + name + ":");
     if (at == std::string::npos) {
         return 0;
     }
-    return std::stoull(rollup.substr(at + name.size() + 2));
+    return std::stoull(text.substr(at + name.size() + 2));
 }
 
-// Every process in the program's process group: the app and the web processes it started.
+std::string read_text(const std::filesystem::path& path) {
+    std::ifstream file(path);
+    std::stringstream text;
+    text << "\n" << file.rdbuf();
+    return text.str();
+}
+
+// Every process in the program's process group: the app and the web processes it started. The
+// resident size comes from "status", which anyone may read. The proportional size needs
+// "smaps_rollup", which only root may read of the app, since it makes itself undumpable; for a
+// process it cannot read, its resident size stands in.
 std::pair<std::uint64_t, std::uint64_t> memory_kb(pid_t group) {
     std::uint64_t rss = 0;
     std::uint64_t pss = 0;
@@ -110,11 +120,10 @@ std::pair<std::uint64_t, std::uint64_t> memory_kb(pid_t group) {
         if (getpgid(pid) != group) {
             continue;
         }
-        std::ifstream file(entry.path() / "smaps_rollup");
-        std::stringstream text;
-        text << "\n" << file.rdbuf();
-        rss += field_kb(text.str(), "Rss");
-        pss += field_kb(text.str(), "Pss");
+        const std::uint64_t resident = field_kb(read_text(entry.path() / "status"), "VmRSS");
+        const std::string rollup = read_text(entry.path() / "smaps_rollup");
+        rss += resident;
+        pss += rollup.find("\nPss:") != std::string::npos ? field_kb(rollup, "Pss") : resident;
     }
     return {rss, pss};
 }
