@@ -91,18 +91,26 @@ std::optional<Mapping> mapping_of(const void* address) {
 }
 
 // Whether this process may lock a few more pages: root may always, others within their limit.
+// AddressSanitizer makes locking a call that does nothing.
 bool may_lock_pages() {
+#ifdef __SANITIZE_ADDRESS__
+    return false;
+#else
     rlimit limit{};
     return geteuid() == 0 || (getrlimit(RLIMIT_MEMLOCK, &limit) == 0 &&
                               (limit.rlim_cur == RLIM_INFINITY || limit.rlim_cur >= 1 << 20));
+#endif
 }
 
-// The memory of every page of its own left out of core dumps, where the program keeps its keys.
-// The kernel's own regions carry the flag too, and some of them cannot be read.
+// The memory of every small anonymous mapping left out of core dumps: the pages where the program
+// keeps its keys. The kernel's own regions and a sanitizer's vast shadow memory carry the flag
+// too, and parts of them cannot be read.
 std::vector<std::span<const unsigned char>> key_pages() {
+    constexpr std::uintptr_t largest = 1 << 20;
     std::vector<std::span<const unsigned char>> pages;
     for (const Mapping& mapping : mappings()) {
-        if (mapping.flagged("dd") && mapping.flagged("rd") && mapping.name.empty()) {
+        if (mapping.flagged("dd") && mapping.flagged("rd") && mapping.name.empty() &&
+            mapping.end - mapping.start <= largest) {
             // NOLINTNEXTLINE(performance-no-int-to-ptr): the mapping's own address
             pages.emplace_back(reinterpret_cast<const unsigned char*>(mapping.start),
                                mapping.end - mapping.start);
