@@ -27,13 +27,6 @@ constexpr const char* schema =
     "auto_lock_minutes INTEGER DEFAULT 5, default_mood TEXT DEFAULT '😊');\n"
     "CREATE INDEX IF NOT EXISTS idx_diary_date ON diary_entries(date);\n";
 
-Result<void> execute(sqlite3* connection, const char* sql) {
-    if (sqlite3_exec(connection, sql, nullptr, nullptr, nullptr) != SQLITE_OK) {
-        return AppError::database(last_error(connection));
-    }
-    return {};
-}
-
 // Links `file` aside through `keep`, then puts `replacement` in its place.
 Result<void> rename_over(
     const std::filesystem::path& file, const std::filesystem::path& replacement,
@@ -59,19 +52,9 @@ Database::Database(Connection connection, std::filesystem::path path)
       m_path(std::move(path)),
       m_guard(std::make_unique<Guard>()) {}
 
-Result<Database::Connection> Database::connect(const std::filesystem::path& path) {
-    sqlite3* raw = nullptr;
-    const int rc = sqlite3_open_v2(
-        path.c_str(), &raw,
-        SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI | SQLITE_OPEN_NOMUTEX,
-        nullptr);
-    Connection connection(raw);
-    if (rc != SQLITE_OK) {
-        if (!connection) {
-            return AppError::database({.sqlite_code = rc, .message = sqlite3_errstr(rc)});
-        }
-        return AppError::database(last_error(connection.get()));
-    }
+Result<Connection> Database::connect(const std::filesystem::path& path) {
+    Connection connection =
+        TRY(open_connection(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI));
     // The app and quillnest-cli may share the file; a brief lock held by the other is waited
     // for instead of being reported as an error.
     sqlite3_busy_timeout(connection.get(), busy_timeout_ms);

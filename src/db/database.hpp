@@ -1,5 +1,6 @@
 #pragma once
 
+#include "db/connection.hpp"
 #include "db/statement.hpp"
 #include "errors/result.hpp"
 #include "models/diary_entry.hpp"
@@ -47,15 +48,10 @@ class Database {
             keep);
 
   private:
-    struct Closer {
-        void operator()(sqlite3* connection) const { sqlite3_close_v2(connection); }
-    };
     struct Guard {
         std::mutex mutex;
         bool poisoned = false;
     };
-
-    using Connection = std::unique_ptr<sqlite3, Closer>;
 
     Database(Connection connection, std::filesystem::path path);
 

@@ -30,26 +30,6 @@ AppError system_error(std::string_view what, int error_number) {
          .message = std::string(what) + ": " + std::generic_category().message(error_number)});
 }
 
-Result<Connection> open_connection(const std::filesystem::path& path, int flags) {
-    sqlite3* raw = nullptr;
-    const int rc = sqlite3_open_v2(path.c_str(), &raw, flags | SQLITE_OPEN_NOMUTEX, nullptr);
-    Connection connection(raw);
-    if (rc != SQLITE_OK) {
-        if (!connection) {
-            return AppError::database({.sqlite_code = rc, .message = sqlite3_errstr(rc)});
-        }
-        return AppError::database(last_error(connection.get()));
-    }
-    return connection;
-}
-
-Result<void> execute(sqlite3* connection, const char* sql) {
-    if (sqlite3_exec(connection, sql, nullptr, nullptr, nullptr) != SQLITE_OK) {
-        return AppError::database(last_error(connection));
-    }
-    return {};
-}
-
 // The whole database of `source` into `destination`, in one step of the online backup API.
 Result<void> copy_pages(sqlite3* destination, sqlite3* source) {
     sqlite3_backup* backup = sqlite3_backup_init(destination, "main", source, "main");

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "db/connection.hpp"
 #include "errors/result.hpp"
 
 #include <sqlite3.h>
@@ -7,17 +8,9 @@
 #include <cstdint>
 #include <expected>
 #include <filesystem>
-#include <memory>
 #include <string>
 
 namespace quillnest {
-
-struct ConnectionCloser {
-    void operator()(sqlite3* connection) const { sqlite3_close_v2(connection); }
-};
-
-// A connection of its own to some diary file, apart from the program's one `Database`.
-using Connection = std::unique_ptr<sqlite3, ConnectionCloser>;
 
 enum class FileCheck { Tables, TablesAndPages };
 
