@@ -113,12 +113,10 @@ class DocumentReader final : public nlohmann::json_sax<Json> {
     bool start_object(std::size_t /*elements*/) override {
         if (m_depth == 0) {
             m_top_is_object = true;
-        } else if (m_depth == 1) {
-            take_list_value(false);
         } else if (m_depth == item_depth && m_in_list) {
             begin_entry();
-        } else if (m_depth == entry_depth && m_in_entry) {
-            hold(Held::Object);
+        } else {
+            scalar(Held::Object);
         }
         ++m_depth;
         return true;
@@ -151,10 +149,8 @@ class DocumentReader final : public nlohmann::json_sax<Json> {
         if (m_depth == 1) {
             m_in_list = m_list_key;
             take_list_value(true);
-        } else if (m_depth == item_depth && m_in_list) {
-            item_not_object();
-        } else if (m_depth == entry_depth && m_in_entry) {
-            hold(Held::Array);
+        } else {
+            scalar(Held::Array);
         }
         ++m_depth;
         return true;
@@ -179,6 +175,7 @@ class DocumentReader final : public nlohmann::json_sax<Json> {
     static constexpr std::size_t item_depth = 2;
     static constexpr std::size_t entry_depth = 3;
 
+    // A value that does not open an entry or the list: where it stands decides what it is.
     bool scalar(Held held) {
         if (m_depth == 1) {
             take_list_value(false);
