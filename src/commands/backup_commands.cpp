@@ -69,12 +69,13 @@ Result<void> restore_backup(AppState& state, const std::string& name) {
     // The backup is read to its last page while it is copied, and nothing of the diary changes
     // before both are done, so that a damaged backup never replaces a diary that works.
     auto problem = std::async(std::launch::async, [&] { return unreadable_reason(*path); });
-    const std::filesystem::path staged = TRY(state.backups.stage(*path));
+    const std::filesystem::path staged = TRY(state.backups.stage(*path, CopyForm::WriteAheadLog));
     const RemovedOnExit staged_file{staged};
     if (auto reason = problem.get()) {
         return AppError::backup_unreadable(std::move(*reason));
     }
-    // The diary as it was becomes the safety copy by a second name, not by copying it.
+    // The diary as it was becomes the safety copy by a second name, or by a copy where the
+    // folder of backups is on another file system.
     TRY(state.db.replace_file(staged, [&](const std::filesystem::path& current) {
         return state.backups.adopt(current, BackupKind::BeforeRestore, now_seconds(state));
     }));

@@ -13,6 +13,7 @@
 #include <charconv>
 #include <csignal>
 #include <cstdio>
+#include <functional>
 #include <system_error>
 
 namespace quillnest {
@@ -161,17 +162,29 @@ Result<BackupName> BackupStore::claim(const std::filesystem::path& file, BackupK
     return AppError::database({.sqlite_code = std::nullopt, .message = "备份名称已用尽"});
 }
 
-Result<BackupName> BackupStore::create(BackupKind kind, std::chrono::sys_seconds now) {
-    TRY(prepare_directory());
+Result<BackupName> BackupStore::claim_written(
+    const std::function<Result<void>(const std::filesystem::path&)>& write, BackupKind kind,
+    std::chrono::sys_seconds now) const {
     const std::filesystem::path temporary = temporary_name(m_directory);
-    {
-        const Connection reader = TRY(open_reader(m_database));
-        TRY(write_snapshot(reader.get(), temporary));
-    }
+    TRY(write(temporary));
     auto claimed = claim(temporary, kind, now);
     std::error_code ignored;
     std::filesystem::remove(temporary, ignored);
     return claimed;
+}
+
+Result<BackupName> BackupStore::create(BackupKind kind, std::chrono::sys_seconds now) {
+    TRY(prepare_directory());
+    // Read on a connection of its own, whose read transaction sees one consistent state.
+    return claim_written(
+        [this](const std::filesystem::path& target) -> Result<void> {
+            auto reader = open_reader(m_database);
+            if (!reader) {
+                return std::move(reader).error();
+            }
+            return write_snapshot(reader->get(), target);
+        },
+        kind, now);
 }
 
 Result<std::filesystem::path> BackupStore::adopt(const std::filesystem::path& file, BackupKind kind,
@@ -180,12 +193,12 @@ Result<std::filesystem::path> BackupStore::adopt(const std::filesystem::path& fi
     if (!same_file_system(file, m_directory)) {
         // A hard link cannot cross file systems; a folder of backups kept on another disk
         // gets a copy, claimed under its name the way a new backup is.
-        const std::filesystem::path temporary = temporary_name(m_directory);
-        TRY(write_file_copy(file, temporary, CopyForm::AsItIs));
-        auto claimed = claim(temporary, kind, now);
-        std::error_code ignored;
-        std::filesystem::remove(temporary, ignored);
-        return m_directory / TRY(std::move(claimed)).text();
+        const BackupName copied = TRY(claim_written(
+            [&file](const std::filesystem::path& target) {
+                return write_file_copy(file, target, CopyForm::AsItIs);
+            },
+            kind, now));
+        return m_directory / copied.text();
     }
     std::error_code error;
     std::filesystem::permissions(
@@ -196,12 +209,13 @@ Result<std::filesystem::path> BackupStore::adopt(const std::filesystem::path& fi
     return m_directory / TRY(claim(file, kind, now)).text();
 }
 
-Result<std::filesystem::path> BackupStore::stage(const std::filesystem::path& source) {
+Result<std::filesystem::path> BackupStore::stage(const std::filesystem::path& source,
+                                                 CopyForm form) {
     // Beside the database, so that renaming it over the database never crosses file systems.
     const std::filesystem::path beside = m_database.parent_path();
     remove_abandoned_temporaries(beside);
     std::filesystem::path temporary = temporary_name(beside);
-    TRY(write_file_copy(source, temporary, CopyForm::WriteAheadLog));
+    TRY(write_file_copy(source, temporary, form));
     return temporary;
 }
 

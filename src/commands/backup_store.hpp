@@ -1,5 +1,6 @@
 #pragma once
 
+#include "db/snapshot.hpp"
 #include "errors/result.hpp"
 #include "models/backup_info.hpp"
 #include "models/backup_name.hpp"
@@ -7,6 +8,7 @@
 #include <atomic>
 #include <chrono>
 #include <filesystem>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <string_view>
@@ -42,10 +44,10 @@ class BackupStore {
     // another file system than the file, the backup is a copy instead.
     Result<std::filesystem::path> adopt(const std::filesystem::path& file, BackupKind kind,
                                         std::chrono::sys_seconds now);
-    // A copy of the backup at `source`, marked for write-ahead logging and on the disk under a
-    // temporary name beside the database, for the caller to rename over it or delete. A crash
-    // leaves it to be deleted by the next restore.
-    Result<std::filesystem::path> stage(const std::filesystem::path& source);
+    // A copy of the backup at `source`, in the given form and on the disk under a temporary
+    // name beside the database, for the caller to rename over it or delete. A crash leaves it to
+    // be deleted by the next restore.
+    Result<std::filesystem::path> stage(const std::filesystem::path& source, CopyForm form);
 
     // Starts the automatic backup on its own thread when the newest one is older than a day,
     // unless one is already being written.
@@ -61,6 +63,11 @@ class BackupStore {
     // Gives `file` the first free backup name of this kind and time.
     Result<BackupName> claim(const std::filesystem::path& file, BackupKind kind,
                              std::chrono::sys_seconds now) const;
+    // Has `write` fill a new temporary file in the folder, then claims it as `claim` does; the
+    // temporary name is gone afterwards, whatever happened.
+    Result<BackupName> claim_written(
+        const std::function<Result<void>(const std::filesystem::path&)>& write, BackupKind kind,
+        std::chrono::sys_seconds now) const;
     [[nodiscard]] bool daily_due(std::chrono::sys_seconds now) const;
     void rotate() const;
 

@@ -5,9 +5,6 @@
 #include "db/snapshot.hpp"
 #include "lib/data_dir.hpp"
 
-#include <sys/stat.h>
-
-#include <array>
 #include <system_error>
 
 namespace quillnest {
@@ -20,25 +17,6 @@ BackupStore store_in(const std::filesystem::path& data_dir) {
 
 std::string failed(const std::string& what, const std::error_code& error) {
     return what + ": " + error.message();
-}
-
-// A copy of the backup beside the diary, on the disk, under a name SQLite never looks at.
-std::expected<std::filesystem::path, std::string> stage_copy(
-    const std::filesystem::path& backup, const std::filesystem::path& data_dir) {
-    std::filesystem::path staged = data_dir / (std::string(database_file_name) + ".restoring");
-    std::error_code error;
-    std::filesystem::copy_file(backup, staged, std::filesystem::copy_options::overwrite_existing,
-                               error);
-    if (error) {
-        return std::unexpected(failed("无法复制备份 " + backup.string(), error));
-    }
-    std::filesystem::permissions(
-        staged, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write, error);
-    if (auto synced = sync_path(staged); !synced) {
-        std::filesystem::remove(staged, error);
-        return std::unexpected(synced.error().display());
-    }
-    return staged;
 }
 
 }  // namespace
@@ -59,14 +37,19 @@ bool diary_needs_recovery(const std::filesystem::path& data_dir) {
 
 std::expected<std::vector<std::string>, std::string> recover_from_backup(
     const std::filesystem::path& data_dir, std::chrono::sys_seconds now) {
+    BackupStore backups = store_in(data_dir);
     const auto backup = newest_readable_backup(data_dir);
     if (!backup) {
         return std::unexpected("没有可读取的备份: " + (data_dir / backup_directory_name).string() +
                                " 中没有完好的备份文件, 未做任何改动");
     }
     const std::filesystem::path database = data_dir / database_file_name;
-    const std::filesystem::path source = data_dir / backup_directory_name / backup->text();
-    const std::filesystem::path staged = TRY(stage_copy(source, data_dir));
+    // Byte for byte: the diary file is the backup's until the program next opens it.
+    auto copied = backups.stage(backups.directory() / backup->text(), CopyForm::AsItIs);
+    if (!copied) {
+        return std::unexpected(copied.error().display());
+    }
+    const std::filesystem::path& staged = *copied;
 
     std::vector<std::string> done;
     const std::string aside = database.string() + ".damaged-" + compact_utc(now);
