@@ -219,6 +219,41 @@ Result<std::filesystem::path> BackupStore::stage(const std::filesystem::path& so
     return temporary;
 }
 
+Result<void> BackupStore::rewrite(
+    const BackupName& name,
+    const std::function<Result<void>(const std::filesystem::path&)>& change) {
+    TRY(prepare_directory());
+    const std::filesystem::path copy = temporary_name(m_directory);
+    auto replaced = replace_by_changed_copy(m_directory / name.text(), copy, change);
+    if (!replaced) {
+        std::error_code ignored;
+        std::filesystem::remove(copy, ignored);
+    }
+    return replaced;
+}
+
+Result<void> BackupStore::replace_by_changed_copy(
+    const std::filesystem::path& backup, const std::filesystem::path& copy,
+    const std::function<Result<void>(const std::filesystem::path&)>& change) const {
+    TRY(write_file_copy(backup, copy, CopyForm::AsItIs));
+    TRY(change(copy));
+    TRY(sync_path(copy));
+    if (::rename(copy.c_str(), backup.c_str()) != 0) {
+        return file_error("无法替换备份 " + backup.string(),
+                          std::error_code(errno, std::generic_category()));
+    }
+    return sync_path(m_directory);
+}
+
+Result<void> BackupStore::remove(const BackupName& name) {
+    std::error_code error;
+    std::filesystem::remove(m_directory / name.text(), error);
+    if (error) {
+        return file_error("无法删除备份 " + name.text(), error);
+    }
+    return sync_path(m_directory);
+}
+
 bool BackupStore::daily_due(std::chrono::sys_seconds now) const {
     for (const BackupName& name : names()) {
         if (name.kind == BackupKind::Auto) {
@@ -266,11 +301,7 @@ void BackupStore::wait() {
 Result<void> BackupStore::remove_all() {
     wait();
     for (const BackupName& name : names()) {
-        std::error_code error;
-        std::filesystem::remove(m_directory / name.text(), error);
-        if (error) {
-            return file_error("无法删除备份 " + name.text(), error);
-        }
+        TRY(remove(name));
     }
     return {};
 }

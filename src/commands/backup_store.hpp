@@ -49,6 +49,14 @@ class BackupStore {
     // be deleted by the next restore.
     Result<std::filesystem::path> stage(const std::filesystem::path& source, CopyForm form);
 
+    // Replaces the backup by a copy of it that `change` has rewritten, under the same name. The
+    // copy is made and changed in the folder and takes the name only once it is on the disk,
+    // so a failure or a crash leaves the backup as it was.
+    Result<void> rewrite(const BackupName& name,
+                         const std::function<Result<void>(const std::filesystem::path&)>& change);
+    // Deletes one backup.
+    Result<void> remove(const BackupName& name);
+
     // Starts the automatic backup on its own thread when the newest one is older than a day,
     // unless one is already being written.
     void start_daily_if_due(std::chrono::sys_seconds now);
@@ -60,6 +68,9 @@ class BackupStore {
 
   private:
     Result<void> prepare_directory() const;
+    Result<void> replace_by_changed_copy(
+        const std::filesystem::path& backup, const std::filesystem::path& copy,
+        const std::function<Result<void>(const std::filesystem::path&)>& change) const;
     // Gives `file` the first free backup name of this kind and time.
     Result<BackupName> claim(const std::filesystem::path& file, BackupKind kind,
                              std::chrono::sys_seconds now) const;

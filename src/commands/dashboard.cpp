@@ -49,9 +49,13 @@ std::int64_t streak(Database::Locked& connection, std::chrono::year_month_day to
     }
 }
 
-Result<std::vector<MoodStat>> mood_stats(Database::Locked& connection) {
-    Statement rows = TRY(connection.prepare(
-        "SELECT mood, COUNT(*) FROM diary_entries GROUP BY mood ORDER BY COUNT(*) DESC"));
+Result<std::vector<MoodStat>> mood_stats(Database::Locked& connection,
+                                         const EntryColumns& columns) {
+    // Grouped by the opened text, so that the groups and their order are a plain diary's.
+    const std::string mood = columns.text("mood");
+    Statement rows =
+        TRY(connection.prepare("SELECT " + mood + ", COUNT(*) FROM diary_entries GROUP BY " + mood +
+                               " ORDER BY COUNT(*) DESC"));
     std::vector<MoodStat> stats;
     while (TRY(rows.step())) {
         stats.push_back({.mood = TRY(rows.column_text(0)), .count = TRY(rows.column_int64(1))});
@@ -59,23 +63,30 @@ Result<std::vector<MoodStat>> mood_stats(Database::Locked& connection) {
     return stats;
 }
 
-}  // namespace
-
-Result<DashboardStats> get_dashboard(AppState& state) {
-    TRY(require_unlocked(state));
-    auto connection = state.db.lock();
-    const std::chrono::year_month_day today = state.clock->today();
+Result<void> read_stats(Database::Locked& connection, const EntryColumns& columns,
+                        std::chrono::year_month_day today, DashboardStats& stats) {
     const std::string month_start =
         date_text(std::chrono::year_month_day{today.year(), today.month(), std::chrono::day{1}});
-
-    DashboardStats stats;
     stats.total_entries = TRY(count(connection, "SELECT COUNT(*) FROM diary_entries"));
     stats.this_month =
         TRY(count(connection, "SELECT COUNT(*) FROM diary_entries WHERE date >= ?1", &month_start));
-    stats.total_words =
-        TRY(count(connection, "SELECT COALESCE(SUM(LENGTH(content)), 0) FROM diary_entries"));
+    const std::string total_words =
+        "SELECT COALESCE(SUM(LENGTH(" + columns.text("content") + ")), 0) FROM diary_entries";
+    stats.total_words = TRY(count(connection, total_words.c_str()));
     stats.streak_days = streak(connection, today);
-    stats.mood_stats = TRY(mood_stats(connection));
+    stats.mood_stats = TRY(mood_stats(connection, columns));
+    return {};
+}
+
+}  // namespace
+
+Result<DashboardStats> get_dashboard(AppState& state) {
+    const DataKey key = TRY(require_unlocked(state));
+    auto connection = state.db.lock();
+    DashboardStats stats;
+    TRY(connection.with_entries(key, Access::Read, [&](const EntryColumns& columns) {
+        return read_stats(connection, columns, state.clock->today(), stats);
+    }));
     return stats;
 }
 

@@ -6,43 +6,26 @@
 
 namespace quillnest {
 
-Result<EntryListJson> get_entries(AppState& state) {
-    TRY(require_unlocked(state));
-    EntryListWriter list;
-    TRY(state.db.get_entries([&](const DiaryEntryView& entry) { list.add(entry); }));
-    return std::move(list).finish();
-}
+namespace {
 
-Result<DiaryEntry> create_entry(AppState& state, const CreateDiaryRequest& request) {
-    TRY(require_unlocked(state));
-    auto connection = state.db.lock();
-    const std::string now = rfc3339_utc(state.clock->now());
-    DiaryEntry entry{
-        .id = new_entry_id(),
-        .title = request.title,
-        .content = request.content,
-        .mood = request.mood.value_or(default_mood),
-        .weather = request.weather.value_or(default_weather),
-        .tags = request.tags.value_or(""),
-        .date = request.date ? *request.date : date_text(state.clock->today()),
-        .created_at = now,
-        .updated_at = now,
-    };
+Result<void> insert_entry(Database::Locked& connection, const EntryColumns& columns,
+                          const DiaryEntry& entry) {
     Statement insert = TRY(connection.prepare(
         "INSERT INTO diary_entries (id,title,content,mood,weather,tags,date,created_at,updated_at) "
-        "VALUES (?1,?2,?3,?4,?5,?6,?7,?8,?9)"));
+        "VALUES (" +
+        columns.stored_values() + ")"));
     TRY(bind_entry(insert, entry));
     TRY(insert.step());
-    return entry;
+    return {};
 }
 
-Result<void> update_entry(AppState& state, const UpdateDiaryRequest& request) {
-    TRY(require_unlocked(state));
-    auto connection = state.db.lock();
-    const std::string now = rfc3339_utc(state.clock->now());
+Result<void> rewrite_entry(Database::Locked& connection, const EntryColumns& columns,
+                           const UpdateDiaryRequest& request, const std::string& now) {
     Statement update = TRY(connection.prepare(
-        "UPDATE diary_entries SET title=?1,content=?2,mood=?3,weather=?4,tags=?5,date=?6,"
-        "updated_at=?7 WHERE id=?8"));
+        "UPDATE diary_entries SET title=" + columns.stored("title", "?1", "?8") + ",content=" +
+        columns.stored("content", "?2", "?8") + ",mood=" + columns.stored("mood", "?3", "?8") +
+        ",weather=" + columns.stored("weather", "?4", "?8") +
+        ",tags=" + columns.stored("tags", "?5", "?8") + ",date=?6,updated_at=?7 WHERE id=?8"));
     const DiaryFields& fields = request.fields;
     TRY(update.bind_text(1, fields.title));
     TRY(update.bind_text(2, fields.content));
@@ -59,6 +42,56 @@ Result<void> update_entry(AppState& state, const UpdateDiaryRequest& request) {
     return {};
 }
 
+Result<void> find_entries(Database::Locked& connection, const EntryColumns& columns,
+                          const std::string& keyword, EntryListWriter& list) {
+    Statement rows = TRY(
+        connection.prepare("SELECT " + columns.select_list() + " FROM diary_entries WHERE " +
+                           columns.text("title") + " LIKE ?1 OR " + columns.text("content") +
+                           " LIKE ?1 OR " + columns.text("tags") + " LIKE ?1 ORDER BY date DESC"));
+    const std::string pattern = "%" + keyword + "%";
+    TRY(rows.bind_text(1, pattern));
+    return visit_entries(rows, [&](const DiaryEntryView& entry) { list.add(entry); });
+}
+
+}  // namespace
+
+Result<EntryListJson> get_entries(AppState& state) {
+    const DataKey key = TRY(require_unlocked(state));
+    EntryListWriter list;
+    TRY(state.db.get_entries(key, [&](const DiaryEntryView& entry) { list.add(entry); }));
+    return std::move(list).finish();
+}
+
+Result<DiaryEntry> create_entry(AppState& state, const CreateDiaryRequest& request) {
+    const DataKey key = TRY(require_unlocked(state));
+    auto connection = state.db.lock();
+    const std::string now = rfc3339_utc(state.clock->now());
+    DiaryEntry entry{
+        .id = new_entry_id(),
+        .title = request.title,
+        .content = request.content,
+        .mood = request.mood.value_or(default_mood),
+        .weather = request.weather.value_or(default_weather),
+        .tags = request.tags.value_or(""),
+        .date = request.date ? *request.date : date_text(state.clock->today()),
+        .created_at = now,
+        .updated_at = now,
+    };
+    TRY(connection.with_entries(key, Access::Write, [&](const EntryColumns& columns) {
+        return insert_entry(connection, columns, entry);
+    }));
+    return entry;
+}
+
+Result<void> update_entry(AppState& state, const UpdateDiaryRequest& request) {
+    const DataKey key = TRY(require_unlocked(state));
+    auto connection = state.db.lock();
+    const std::string now = rfc3339_utc(state.clock->now());
+    return connection.with_entries(key, Access::Write, [&](const EntryColumns& columns) {
+        return rewrite_entry(connection, columns, request, now);
+    });
+}
+
 Result<void> delete_entry(AppState& state, const std::string& id) {
     TRY(require_unlocked(state));
     auto connection = state.db.lock();
@@ -69,15 +102,12 @@ Result<void> delete_entry(AppState& state, const std::string& id) {
 }
 
 Result<EntryListJson> search_entries(AppState& state, const std::string& keyword) {
-    TRY(require_unlocked(state));
+    const DataKey key = TRY(require_unlocked(state));
     auto connection = state.db.lock();
-    Statement rows = TRY(connection.prepare(
-        "SELECT id,title,content,mood,weather,tags,date,created_at,updated_at FROM diary_entries "
-        "WHERE title LIKE ?1 OR content LIKE ?1 OR tags LIKE ?1 ORDER BY date DESC"));
-    const std::string pattern = "%" + keyword + "%";
-    TRY(rows.bind_text(1, pattern));
     EntryListWriter list;
-    TRY(visit_entries(rows, [&](const DiaryEntryView& entry) { list.add(entry); }));
+    TRY(connection.with_entries(key, Access::Read, [&](const EntryColumns& columns) {
+        return find_entries(connection, columns, keyword, list);
+    }));
     return std::move(list).finish();
 }
 

@@ -6,9 +6,9 @@
 namespace quillnest {
 
 Result<std::string> export_data(AppState& state) {
-    TRY(require_unlocked(state));
+    const DataKey key = TRY(require_unlocked(state));
     ExportWriter document;
-    TRY(state.db.get_entries([&](const DiaryEntryView& entry) { document.add(entry); }));
+    TRY(state.db.get_entries(key, [&](const DiaryEntryView& entry) { document.add(entry); }));
     return std::move(document).finish();
 }
 
@@ -17,10 +17,11 @@ Result<void> wipe_all_data(AppState& state) {
     // The person asked for everything to go, the copies too. They go first: a failure then
     // leaves the diary itself as it was.
     TRY(state.backups.remove_all());
-    // All three or none: a wipe that fails halfway must not leave entries gone and the password
-    // still set.
+    // All or none: a wipe that fails halfway must not leave entries gone and the password still
+    // set. A diary that sealed its entries starts again plain, like its settings.
     TRY(state.db.lock().execute_transaction(
-        "DELETE FROM diary_entries; DELETE FROM master_key; DELETE FROM settings;"));
+        "DELETE FROM diary_entries; DELETE FROM master_key; DELETE FROM settings; "
+        "DROP TABLE IF EXISTS encryption;"));
     state.data_key.empty();
     return {};
 }

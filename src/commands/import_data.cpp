@@ -16,22 +16,32 @@ namespace {
 
 enum class Outcome { Added, Updated, Unchanged };
 
-constexpr const char* insert_sql =
-    "INSERT INTO diary_entries (id,title,content,mood,weather,tags,date,created_at,updated_at) "
-    "VALUES (?1,?2,?3,?4,?5,?6,?7,?8,?9) ON CONFLICT(id) DO NOTHING";
-constexpr const char* update_sql =
-    "UPDATE diary_entries SET title=?2,content=?3,mood=?4,weather=?5,tags=?6,date=?7,"
-    "created_at=?8,updated_at=?9 WHERE id=?1";
-constexpr const char* select_sql =
-    "SELECT id,title,content,mood,weather,tags,date,created_at,updated_at FROM diary_entries "
-    "WHERE id=?1";
+std::string insert_sql(const EntryColumns& columns) {
+    return "INSERT INTO diary_entries (id,title,content,mood,weather,tags,date,created_at,"
+           "updated_at) VALUES (" +
+           columns.stored_values() + ") ON CONFLICT(id) DO NOTHING";
+}
+
+std::string update_sql(const EntryColumns& columns) {
+    return "UPDATE diary_entries SET title=" + columns.stored("title", "?2", "?1") +
+           ",content=" + columns.stored("content", "?3", "?1") +
+           ",mood=" + columns.stored("mood", "?4", "?1") +
+           ",weather=" + columns.stored("weather", "?5", "?1") +
+           ",tags=" + columns.stored("tags", "?6", "?1") +
+           ",date=?7,created_at=?8,updated_at=?9 WHERE id=?1";
+}
+
+std::string select_sql(const EntryColumns& columns) {
+    return "SELECT " + columns.select_list() + " FROM diary_entries WHERE id=?1";
+}
 
 // The statements of one import, prepared once for all its entries.
 class Merger {
   public:
-    static Result<Merger> prepare(Database::Locked& connection) {
-        return Merger(connection, TRY(connection.prepare(select_sql)),
-                      TRY(connection.prepare(insert_sql)), TRY(connection.prepare(update_sql)));
+    static Result<Merger> prepare(Database::Locked& connection, const EntryColumns& columns) {
+        return Merger(connection, TRY(connection.prepare(select_sql(columns))),
+                      TRY(connection.prepare(insert_sql(columns))),
+                      TRY(connection.prepare(update_sql(columns))));
     }
 
     // Lets go of every statement, as rolling back to a savepoint wants.
@@ -107,9 +117,10 @@ constexpr const char* import_start = "SAVEPOINT import_start";
 constexpr const char* back_to_import_start = "ROLLBACK TO import_start";
 
 // Stores the entries as the reader hands them over, until it has read the whole document.
-Result<void> merge_all(Database::Locked& connection, EntryQueue& queue, ImportCounts& counts) {
+Result<void> merge_all(Database::Locked& connection, const EntryColumns& columns, EntryQueue& queue,
+                       ImportCounts& counts) {
     TRY(connection.execute_batch(import_start));
-    Merger merger = TRY(Merger::prepare(connection));
+    Merger merger = TRY(Merger::prepare(connection, columns));
     while (auto batch = queue.next()) {
         if (batch->restart) {
             TRY(merger.reset());
@@ -149,8 +160,9 @@ class Import {
     // The writes of the whole import, as one transaction's body: a document found faulty after
     // some of its entries were written takes them all back. A fault of the document is the
     // answer even when writing failed too, as it would be had the document been read first.
-    Result<void> write(Database::Locked& connection, ImportCounts& counts) {
-        auto written = merge_all(connection, m_queue, counts);
+    Result<void> write(Database::Locked& connection, const EntryColumns& columns,
+                       ImportCounts& counts) {
+        auto written = merge_all(connection, columns, m_queue, counts);
         TRY(document_verdict());
         return written;
     }
@@ -190,13 +202,15 @@ class Import {
 }  // namespace
 
 Result<ImportCounts> import_data(AppState& state, std::string_view json) {
-    TRY(require_unlocked(state));
+    const DataKey key = TRY(require_unlocked(state));
     Import import(json, {.mood = default_mood,
                          .weather = default_weather,
                          .date = date_text(state.clock->today())});
     ImportCounts counts;
     auto connection = state.db.lock();
-    auto written = connection.transaction([&] { return import.write(connection, counts); });
+    auto written = connection.with_entries(key, Access::Write, [&](const EntryColumns& columns) {
+        return import.write(connection, columns, counts);
+    });
     if (!written) {
         TRY(import.document_verdict());
         return std::move(written).error();

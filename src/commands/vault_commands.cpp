@@ -4,6 +4,7 @@
 #include "crypto/key_derivation.hpp"
 #include "crypto/key_wrap.hpp"
 #include "crypto/random.hpp"
+#include "db/stored_form.hpp"
 
 #include <array>
 
@@ -34,8 +35,7 @@ Result<StoredRecord> read_record(AppState& state) {
     return record;
 }
 
-Result<void> write_record(AppState& state, const StoredRecord& record) {
-    auto connection = state.db.lock();
+Result<void> write_record(Database::Locked& connection, const StoredRecord& record) {
     Statement insert = TRY(connection.prepare(
         "INSERT OR REPLACE INTO master_key (id, salt, verifier, encrypted_data_key) VALUES (1, "
         "?1, ?2, ?3)"));
@@ -44,6 +44,19 @@ Result<void> write_record(AppState& state, const StoredRecord& record) {
     TRY(insert.bind_text(3, record.encrypted_data_key));
     TRY(insert.step());
     return {};
+}
+
+// Sealed entries follow the data key: they are sealed again under the new key in the same
+// transaction that stores the record wrapping it, so that the diary never holds entries its
+// record cannot open.
+Result<void> rekey_and_write(Database::Locked& connection, const StoredRecord& record,
+                             const std::optional<DataKey>& old_key, const DataKey& new_key) {
+    if (TRY(read_stored_form(connection.handle())) == StoredForm::Sealed) {
+        TRY(convert_entries(connection.handle(), connection.sealed_text(),
+                            {.form = StoredForm::Sealed, .key = old_key ? &*old_key : nullptr},
+                            {.form = StoredForm::Sealed, .key = &new_key}));
+    }
+    return write_record(connection, record);
 }
 
 }  // namespace
@@ -57,7 +70,8 @@ Result<bool> check_has_master_password(AppState& state) {
 
 Result<void> setup_master_password(AppState& state, const SecretBytes& password) {
     // Replacing an existing master password needs the unlocked state.
-    if (!state.data_key.is_filled() && TRY(check_has_master_password(state))) {
+    const std::optional<DataKey> old_key = state.data_key.copy();
+    if (!old_key && TRY(check_has_master_password(state))) {
         return AppError::app_locked();
     }
 
@@ -69,9 +83,12 @@ Result<void> setup_master_password(AppState& state, const SecretBytes& password)
     fill_random(data_key.bytes());
     std::string wrapped = TRY(wrap_data_key(kek, data_key));
 
-    TRY(write_record(state, {.salt = base64_encode(salt, Padding::Required),
-                             .verifier = std::move(verifier),
-                             .encrypted_data_key = std::move(wrapped)}));
+    const StoredRecord record{.salt = base64_encode(salt, Padding::Required),
+                              .verifier = std::move(verifier),
+                              .encrypted_data_key = std::move(wrapped)};
+    auto connection = state.db.lock();
+    TRY(connection.transaction(
+        [&] { return rekey_and_write(connection, record, old_key, data_key); }));
     state.data_key.fill(data_key);
     return {};
 }

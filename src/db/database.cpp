@@ -1,6 +1,7 @@
 #include "db/database.hpp"
 
 #include "db/snapshot.hpp"
+#include "db/stored_form.hpp"
 #include "errors/fatal.hpp"
 
 #include <cerrno>
@@ -45,14 +46,20 @@ Result<void> rename_over(
     return sync_path(file.parent_path());
 }
 
+Result<void> visit_all(Database::Locked& connection, const EntryColumns& columns,
+                       const EntryVisitor& visit) {
+    Statement rows =
+        TRY(connection.prepare("SELECT " + columns.select_list() +
+                               " FROM diary_entries ORDER BY date DESC, created_at DESC"));
+    return visit_entries(rows, visit);
+}
+
 }  // namespace
 
-Database::Database(Connection connection, std::filesystem::path path)
-    : m_connection(std::move(connection)),
-      m_path(std::move(path)),
-      m_guard(std::make_unique<Guard>()) {}
+Database::Database(Connection connection, std::filesystem::path path, std::unique_ptr<Guard> guard)
+    : m_connection(std::move(connection)), m_path(std::move(path)), m_guard(std::move(guard)) {}
 
-Result<Connection> Database::connect(const std::filesystem::path& path) {
+Result<Connection> Database::connect(const std::filesystem::path& path, SealedTextSlot& slot) {
     Connection connection =
         TRY(open_connection(path, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_URI));
     // The app and quillnest-cli may share the file; a brief lock held by the other is waited
@@ -60,11 +67,14 @@ Result<Connection> Database::connect(const std::filesystem::path& path) {
     sqlite3_busy_timeout(connection.get(), busy_timeout_ms);
     TRY(execute(connection.get(), connection_pragmas));
     TRY(execute(connection.get(), schema));
+    TRY(slot.attach(connection.get()));
     return connection;
 }
 
 Result<Database> Database::open(const std::filesystem::path& path) {
-    return Database(TRY(connect(path)), path);
+    auto guard = std::make_unique<Guard>();
+    Connection connection = TRY(connect(path, guard->sealed));
+    return Database(std::move(connection), path, std::move(guard));
 }
 
 Result<void> Database::replace_file(
@@ -75,7 +85,7 @@ Result<void> Database::replace_file(
     m_connection.reset();
     auto replaced = rename_over(m_path, replacement, keep);
     // Whichever file now has the name, old or new, is the diary from here on.
-    auto reopened = connect(m_path);
+    auto reopened = connect(m_path, m_guard->sealed);
     if (!reopened) {
         fatal("数据库无法重新打开: " + reopened.error().display());
     }
@@ -131,7 +141,34 @@ Result<void> Database::Locked::execute_transaction(const char* sql) {
 }
 
 Result<void> Database::Locked::transaction(const std::function<Result<void>()>& body) {
-    TRY(execute(m_connection, "BEGIN IMMEDIATE"));
+    return run_transaction("BEGIN IMMEDIATE", body);
+}
+
+Result<void> Database::Locked::read_transaction(const std::function<Result<void>()>& body) {
+    return run_transaction("BEGIN", body);
+}
+
+Result<void> Database::Locked::with_entries(const DataKey& key, Access access,
+                                            const EntryWork& work) {
+    const auto body = [&] {
+        return entries_in_transaction(key, work);
+    };
+    return access == Access::Read ? read_transaction(body) : transaction(body);
+}
+
+Result<void> Database::Locked::entries_in_transaction(const DataKey& key, const EntryWork& work) {
+    const EntryColumns columns(TRY(read_stored_form(m_connection)));
+    if (columns.form() == StoredForm::Plain) {
+        return work(columns);
+    }
+    EntryCipher cipher = TRY(EntryCipher::create(key));
+    const SealedTextSlot::Use use(m_guard.sealed, &cipher, &cipher);
+    return use.answer(work(columns));
+}
+
+Result<void> Database::Locked::run_transaction(const char* begin,
+                                               const std::function<Result<void>()>& body) {
+    TRY(execute(m_connection, begin));
     auto done = body();
     if (done) {
         done = execute(m_connection, "COMMIT");
@@ -173,12 +210,11 @@ Result<void> bind_entry(Statement& statement, const DiaryEntry& entry) {
     return {};
 }
 
-Result<void> Database::get_entries(const EntryVisitor& visit) {
+Result<void> Database::get_entries(const DataKey& key, const EntryVisitor& visit) {
     Locked connection = lock();
-    Statement rows = TRY(connection.prepare(
-        "SELECT id,title,content,mood,weather,tags,date,created_at,updated_at FROM diary_entries "
-        "ORDER BY date DESC, created_at DESC"));
-    return visit_entries(rows, visit);
+    return connection.with_entries(key, Access::Read, [&](const EntryColumns& columns) {
+        return visit_all(connection, columns, visit);
+    });
 }
 
 Result<void> visit_entries(Statement& rows, const EntryVisitor& visit) {

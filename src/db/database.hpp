@@ -1,6 +1,9 @@
 #pragma once
 
+#include "crypto/secret_bytes.hpp"
 #include "db/connection.hpp"
+#include "db/entry_columns.hpp"
+#include "db/sealed_text.hpp"
 #include "db/statement.hpp"
 #include "errors/result.hpp"
 #include "models/diary_entry.hpp"
@@ -17,6 +20,9 @@
 namespace quillnest {
 
 using EntryVisitor = std::function<void(const DiaryEntryView&)>;
+using EntryWork = std::function<Result<void>(const EntryColumns&)>;
+
+enum class Access { Read, Write };
 
 // The one SQLite connection of the process, behind its own lock. Every statement of the
 // program runs while holding that lock, so SQLite's own mutex is not used.
@@ -32,8 +38,9 @@ class Database {
     // stops the program, because the connection's state can no longer be trusted.
     [[nodiscard]] Locked lock();
 
-    // Hands every entry to `visit`, newest date first, then newest creation first.
-    Result<void> get_entries(const EntryVisitor& visit);
+    // Hands every entry to `visit`, newest date first, then newest creation first; sealed fields
+    // are opened with `key`.
+    Result<void> get_entries(const DataKey& key, const EntryVisitor& visit);
 
     // The file this connection has open.
     [[nodiscard]] const std::filesystem::path& path() const { return m_path; }
@@ -51,13 +58,15 @@ class Database {
     struct Guard {
         std::mutex mutex;
         bool poisoned = false;
+        // The ciphers of the call holding the lock.
+        SealedTextSlot sealed;
     };
 
-    Database(Connection connection, std::filesystem::path path);
+    Database(Connection connection, std::filesystem::path path, std::unique_ptr<Guard> guard);
 
     // A connection to the file, set up as every connection of the program is, with whatever
-    // tables and index the file lacks created.
-    static Result<Connection> connect(const std::filesystem::path& path);
+    // tables and index the file lacks created, and the sealed-text functions of `slot`.
+    static Result<Connection> connect(const std::filesystem::path& path, SealedTextSlot& slot);
 
     Result<void> leave_write_ahead_log();
 
@@ -83,6 +92,14 @@ class Database::Locked {
     Result<void> execute_transaction(const char* sql);
     // Runs `body` as one transaction: its writes all take effect, or, when it fails, none.
     Result<void> transaction(const std::function<Result<void>()>& body);
+    // Runs `body` as one transaction that only reads, so that its statements see one state.
+    Result<void> read_transaction(const std::function<Result<void>()>& body);
+    // Runs `work` as one transaction with the SQL for the entries in the form this diary keeps
+    // them in, read inside the same transaction; sealed fields are opened and sealed with `key`.
+    // A stored value that does not open fails the call with a Crypto error.
+    Result<void> with_entries(const DataKey& key, Access access, const EntryWork& work);
+    // The slot behind the sealed-text functions, for work that brings ciphers of its own.
+    [[nodiscard]] SealedTextSlot& sealed_text() const { return m_guard.sealed; }
     // Rows changed by the most recent INSERT, UPDATE or DELETE.
     [[nodiscard]] std::int64_t changes() const;
     // The bare connection, for the SQLite calls that take one (the online backup API).
@@ -91,6 +108,9 @@ class Database::Locked {
   private:
     friend class Database;
     Locked(sqlite3* connection, Guard& guard);
+
+    Result<void> run_transaction(const char* begin, const std::function<Result<void>()>& body);
+    Result<void> entries_in_transaction(const DataKey& key, const EntryWork& work);
 
     sqlite3* m_connection;
     Guard& m_guard;

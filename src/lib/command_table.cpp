@@ -2,6 +2,7 @@
 
 #include "commands/backup_commands.hpp"
 #include "commands/dashboard.hpp"
+#include "commands/encryption_commands.hpp"
 #include "commands/entry_commands.hpp"
 #include "commands/export_wipe.hpp"
 #include "commands/import_data.hpp"
@@ -192,6 +193,16 @@ constexpr std::array commands{
             [](AppState& state, std::string_view name, const Json& args) {
                 return with_arg(name, args, "json", decode_string, [&](const std::string& text) {
                     return answer(import_data(state, text));
+                });
+            }},
+    Command{"get_encryption",
+            [](AppState& state, std::string_view, const Json&) {
+                return answer(get_encryption(state));
+            }},
+    Command{"set_encryption",
+            [](AppState& state, std::string_view name, const Json& args) {
+                return with_arg(name, args, "enabled", decode_bool, [&](bool enabled) {
+                    return answer(set_encryption(state, enabled));
                 });
             }},
 };

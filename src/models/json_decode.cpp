@@ -51,6 +51,13 @@ Decoded<std::string> decode_string(const nlohmann::json& value) {
     return value.get<std::string>();
 }
 
+Decoded<bool> decode_bool(const nlohmann::json& value) {
+    if (!value.is_boolean()) {
+        return std::unexpected(invalid_type(value, "a boolean"));
+    }
+    return value.get<bool>();
+}
+
 Decoded<std::int32_t> decode_i32(const nlohmann::json& value) {
     constexpr auto min = std::numeric_limits<std::int32_t>::min();
     constexpr auto max = std::numeric_limits<std::int32_t>::max();

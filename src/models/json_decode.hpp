@@ -16,6 +16,7 @@ using Decoded = std::expected<T, std::string>;
 
 Decoded<std::string> decode_string(const nlohmann::json& value);
 Decoded<std::int32_t> decode_i32(const nlohmann::json& value);
+Decoded<bool> decode_bool(const nlohmann::json& value);
 
 // A JSON parser's message without its exception tag, without its echo of the bytes it read,
 // and cut short, since it can quote a whole runaway number.

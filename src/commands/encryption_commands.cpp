@@ -1,0 +1,112 @@
+#include "commands/encryption_commands.hpp"
+
+#include "commands/lock_gate.hpp"
+#include "db/snapshot.hpp"
+#include "db/stored_form.hpp"
+
+namespace quillnest {
+
+namespace {
+
+// What becomes of a backup when the diary is sealed.
+enum class BackupFate { Kept, Sealed, Removed };
+
+Result<StoredForm> current_form(AppState& state) {
+    const auto connection = state.db.lock();
+    return read_stored_form(connection.handle());
+}
+
+// The wrapped data key of a diary file; an empty text when it has no master password.
+Result<std::string> wrapped_key(sqlite3* connection) {
+    Statement row = TRY(
+        Statement::prepare(connection, "SELECT encrypted_data_key FROM master_key WHERE id = 1"));
+    if (!TRY(row.step())) {
+        return std::string();
+    }
+    return row.column_text(0);
+}
+
+// A sealed backup stays. A plain one made under the diary's data key can be sealed under it;
+// one made under another key, or one that cannot be read, would stay plain, and goes.
+BackupFate fate_of(const std::filesystem::path& backup, std::string_view diary_key) {
+    auto file = open_diary_file(backup, FileCheck::Tables);
+    if (!file) {
+        return BackupFate::Removed;
+    }
+    const auto form = read_stored_form(file->get());
+    if (form && *form == StoredForm::Sealed) {
+        return BackupFate::Kept;
+    }
+    const auto key = wrapped_key(file->get());
+    return form && key && *key == diary_key ? BackupFate::Sealed : BackupFate::Removed;
+}
+
+// Seals the entries of a copy of a backup and leaves it one file, in its own rollback-journal
+// form, with no page that still holds their text.
+Result<void> seal_copy(const std::filesystem::path& copy, const DataKey& key) {
+    SealedTextSlot slot;
+    const Connection connection = TRY(open_connection(copy, SQLITE_OPEN_READWRITE));
+    TRY(execute(connection.get(), "PRAGMA journal_mode=DELETE"));
+    TRY(slot.attach(connection.get()));
+    TRY(convert_entries(connection.get(), slot, {.form = StoredForm::Plain},
+                        {.form = StoredForm::Sealed, .key = &key}));
+    return compact_and_clear_log(connection.get());
+}
+
+Result<void> seal_backups(AppState& state, const DataKey& key) {
+    std::string diary_key;
+    {
+        const auto connection = state.db.lock();
+        diary_key = TRY(wrapped_key(connection.handle()));
+    }
+    for (const BackupName& name : state.backups.names()) {
+        switch (fate_of(state.backups.directory() / name.text(), diary_key)) {
+            case BackupFate::Kept:
+                break;
+            case BackupFate::Sealed:
+                TRY(state.backups.rewrite(name, [&key](const std::filesystem::path& copy) {
+                    return seal_copy(copy, key);
+                }));
+                break;
+            case BackupFate::Removed:
+                TRY(state.backups.remove(name));
+                break;
+        }
+    }
+    return {};
+}
+
+Result<void> switch_form(Database::Locked& connection, const DataKey& key, StoredForm wanted) {
+    const StoredForm current = TRY(read_stored_form(connection.handle()));
+    if (current == wanted) {
+        return {};
+    }
+    return convert_entries(connection.handle(), connection.sealed_text(),
+                           {.form = current, .key = &key}, {.form = wanted, .key = &key});
+}
+
+}  // namespace
+
+Result<EncryptionState> get_encryption(AppState& state) {
+    TRY(require_unlocked(state));
+    return EncryptionState{.enabled = TRY(current_form(state)) == StoredForm::Sealed};
+}
+
+Result<void> set_encryption(AppState& state, bool enabled) {
+    const DataKey key = TRY(require_unlocked(state));
+    const StoredForm wanted = enabled ? StoredForm::Sealed : StoredForm::Plain;
+    if (TRY(current_form(state)) == wanted) {
+        return {};
+    }
+    // A daily backup still being written reads the diary in its old form, and its reader would
+    // keep the log from being emptied.
+    state.backups.wait();
+    if (wanted == StoredForm::Sealed) {
+        TRY(seal_backups(state, key));
+    }
+    auto connection = state.db.lock();
+    TRY(connection.transaction([&] { return switch_form(connection, key, wanted); }));
+    return compact_and_clear_log(connection.handle());
+}
+
+}  // namespace quillnest
