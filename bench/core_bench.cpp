@@ -119,6 +119,49 @@ void remove_database_files(const std::filesystem::path& path) {
     }
 }
 
+// A diary with the rows, its entries sealed.
+std::unique_ptr<AppState> open_sealed_diary(const std::filesystem::path& path,
+                                            const std::vector<Row>& rows) {
+    auto diary = open_diary(path, rows, production_argon2_cost);
+    checked(dispatch(*diary, "set_encryption", std::string_view(R"({"enabled":true})")));
+    return diary;
+}
+
+// The five text fields of each row as text of the length its sealed form has.
+std::vector<Row> sealed_sizes(const std::vector<Row>& rows) {
+    const auto sealed_size = [](const std::string& text) {
+        constexpr std::size_t nonce_and_tag = 12 + 16;
+        return std::string(5 + ((text.size() + nonce_and_tag + 2) / 3 * 4), 'x');
+    };
+    std::vector<Row> sized = rows;
+    for (Row& row : sized) {
+        for (std::string* field : {&row.title, &row.content, &row.mood, &row.weather, &row.tags}) {
+            *field = sealed_size(*field);
+        }
+    }
+    return sized;
+}
+
+// Rewrites the five text fields of every row in one transaction, as the floor of sealing does.
+void rewrite_texts(RawConnection& connection, const std::vector<Row>& rows) {
+    connection.execute("BEGIN");
+    {
+        RawStatement update(connection,
+                            "UPDATE diary_entries SET title=?2,content=?3,mood=?4,weather=?5,"
+                            "tags=?6 WHERE id=?1");
+        for (const Row& row : rows) {
+            update.reset();
+            int index = 0;
+            for (const std::string* field :
+                 {&row.id, &row.title, &row.content, &row.mood, &row.weather, &row.tags}) {
+                update.bind_text(++index, *field);
+            }
+            update.run();
+        }
+    }
+    connection.execute("COMMIT");
+}
+
 void raw_argon2_twice() {
     const std::array<unsigned char, 16> salt{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
     std::array<unsigned char, 32> output{};
@@ -218,6 +261,11 @@ constexpr std::array pairs{
     // Restoring is copying a backup in; its floor is the one copy of the same size.
     Pair{"restore_10k", 1.50, "backup_10k/floor"},
     Pair{"import_100k", 2.00},
+    // A sealed diary is measured against the plain raw read of the same rows.
+    Pair{"get_entries_10k_enc", 2.50, "get_entries_10k/floor"},
+    Pair{"search_100k_enc", 2.50, "search_100k/floor"},
+    Pair{"dashboard_100k_enc", 2.50, "dashboard_100k/floor"},
+    Pair{"set_encryption_10k", 3.00},
 };
 
 template <typename Body>
@@ -478,6 +526,51 @@ int run(int argc, char** argv) {
             state.PauseTiming();
             connection.reset();
             std::filesystem::remove_all(workspace.file(folder));
+            state.ResumeTiming();
+        }
+    });
+
+    const auto sealed_10k = open_sealed_diary(workspace.diary("10k-sealed"), small_rows);
+    const auto sealed_100k = open_sealed_diary(workspace.diary("100k-sealed"), large_rows);
+    add("get_entries_10k_enc/ours", [&](benchmark::State& state) {
+        for (auto _ : state) {
+            benchmark::DoNotOptimize(
+                checked(dispatch(*sealed_10k, "get_entries", std::string_view("{}"))));
+        }
+    });
+    add("search_100k_enc/ours", [&](benchmark::State& state) {
+        for (auto _ : state) {
+            benchmark::DoNotOptimize(
+                checked(dispatch(*sealed_100k, "search_entries", std::string_view(search_args))));
+        }
+    });
+    add("dashboard_100k_enc/ours", [&](benchmark::State& state) {
+        for (auto _ : state) {
+            benchmark::DoNotOptimize(
+                checked(dispatch(*sealed_100k, "get_dashboard", std::string_view("{}"))));
+        }
+    });
+
+    // Each repetition seals the plain diary; opening it again happens outside the timing.
+    const auto switched = open_diary(workspace.diary("switch"), small_rows, production_argon2_cost);
+    add("set_encryption_10k/ours", [&](benchmark::State& state) {
+        for (auto _ : state) {
+            checked(dispatch(*switched, "set_encryption", std::string_view(R"({"enabled":true})")));
+            state.PauseTiming();
+            checked(
+                dispatch(*switched, "set_encryption", std::string_view(R"({"enabled":false})")));
+            state.ResumeTiming();
+        }
+    });
+    const auto switch_floor =
+        open_diary(workspace.diary("switch-floor"), small_rows, production_argon2_cost);
+    RawConnection raw_switch(switch_floor->db.path());
+    const std::vector<Row> sealed_size_rows = sealed_sizes(small_rows);
+    add("set_encryption_10k/floor", [&](benchmark::State& state) {
+        for (auto _ : state) {
+            rewrite_texts(raw_switch, sealed_size_rows);
+            state.PauseTiming();
+            rewrite_texts(raw_switch, small_rows);
             state.ResumeTiming();
         }
     });

@@ -1,6 +1,8 @@
 #include "crypto/aes_gcm.hpp"
 
+#include <openssl/core_names.h>
 #include <openssl/err.h>
+#include <openssl/params.h>
 
 #include <algorithm>
 #include <array>
@@ -37,8 +39,11 @@ std::expected<AesGcm, std::string> AesGcm::create(std::span<const unsigned char,
                                                   Direction direction) {
     Context context(EVP_CIPHER_CTX_new());
     const int encrypt = direction == Direction::Encrypt ? 1 : 0;
-    if (!context || EVP_CipherInit_ex(context.get(), EVP_aes_256_gcm(), nullptr, key.data(),
-                                      nullptr, encrypt) != 1) {
+    if (!context ||
+        EVP_CipherInit_ex(context.get(), EVP_aes_256_gcm(), nullptr, key.data(), nullptr,
+                          encrypt) != 1 ||
+        EVP_CIPHER_CTX_ctrl(context.get(), EVP_CTRL_GCM_SET_IVLEN, static_cast<int>(nonce_bytes),
+                            nullptr) != 1) {
         return std::unexpected(openssl_reason("cipher set-up failed"));
     }
     return AesGcm(std::move(context));
@@ -73,19 +78,22 @@ std::expected<void, std::string> AesGcm::open(std::span<const unsigned char, non
                                               std::span<unsigned char> plaintext) {
     std::array<unsigned char, tag_bytes> expected_tag{};
     std::ranges::copy(tag, expected_tag.begin());
+    // Set as a parameter of its own: the general control call goes through every parameter the
+    // cipher knows, which costs more than the decryption of a short value.
+    const std::array parameters{
+        OSSL_PARAM_construct_octet_string(OSSL_CIPHER_PARAM_AEAD_TAG, expected_tag.data(),
+                                          expected_tag.size()),
+        OSSL_PARAM_construct_end()};
     int written = 0;
     int finished = 0;
     int ignored = 0;
-    if (EVP_CIPHER_CTX_ctrl(m_context.get(), EVP_CTRL_GCM_SET_IVLEN, static_cast<int>(nonce_bytes),
-                            nullptr) != 1 ||
-        EVP_DecryptInit_ex(m_context.get(), nullptr, nullptr, nullptr, nonce.data()) != 1 ||
+    if (EVP_DecryptInit_ex(m_context.get(), nullptr, nullptr, nullptr, nonce.data()) != 1 ||
         (!associated_data.empty() &&
          EVP_DecryptUpdate(m_context.get(), nullptr, &ignored, bytes_of(associated_data),
                            length(associated_data.size())) != 1) ||
         EVP_DecryptUpdate(m_context.get(), plaintext.data(), &written, ciphertext.data(),
                           length(ciphertext.size())) != 1 ||
-        EVP_CIPHER_CTX_ctrl(m_context.get(), EVP_CTRL_GCM_SET_TAG, static_cast<int>(tag_bytes),
-                            expected_tag.data()) != 1) {
+        EVP_CIPHER_CTX_set_params(m_context.get(), parameters.data()) != 1) {
         return std::unexpected(openssl_reason("decryption failed"));
     }
     // The tag is checked here, in constant time, before the plaintext is used.

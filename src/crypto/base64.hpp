@@ -19,4 +19,11 @@ std::string base64_encode(std::span<const unsigned char> bytes, Padding padding)
 // canonical Base64 of the given form.
 Decoded<SecretBytes> base64_decode(std::string_view text, Padding padding);
 
+// The two steps of base64_decode, for callers that decode many values into a buffer of their
+// own: the size the text decodes to, or why its length is not canonical; then the decoding into
+// `out`, of exactly that size.
+Decoded<std::size_t> base64_decoded_size(std::string_view text, Padding padding);
+Decoded<void> base64_decode_into(std::string_view text, Padding padding,
+                                 std::span<unsigned char> out);
+
 }  // namespace quillnest

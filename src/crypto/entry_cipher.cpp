@@ -7,16 +7,6 @@ namespace quillnest {
 
 namespace {
 
-// The column and the entry, kept apart by a NUL that no column name contains.
-std::string associated_data(std::string_view id, std::string_view column) {
-    std::string data;
-    data.reserve(column.size() + 1 + id.size());
-    data.append(column);
-    data.push_back('\0');
-    data.append(id);
-    return data;
-}
-
 // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast): the bytes of a text
 std::span<const unsigned char> bytes_of(std::string_view text) {
     return {reinterpret_cast<const unsigned char*>(text.data()), text.size()};
@@ -28,6 +18,13 @@ std::span<unsigned char> bytes_of(std::string& text) {
 }
 
 }  // namespace
+
+const std::string& EntryCipher::associated_data(std::string_view id, std::string_view column) {
+    m_associated.assign(column);
+    m_associated.push_back('\0');
+    m_associated.append(id);
+    return m_associated;
+}
 
 Result<EntryCipher> EntryCipher::create(const DataKey& key) {
     auto sealer = AesGcm::create(key.bytes(), AesGcm::Direction::Encrypt);
@@ -68,9 +65,9 @@ Result<std::string> EntryCipher::seal(std::string_view text, std::string_view id
     return stored;
 }
 
-std::expected<std::string, std::string> EntryCipher::open(std::string_view stored,
-                                                          std::string_view id,
-                                                          std::string_view column) {
+std::expected<std::string_view, std::string> EntryCipher::open(std::string_view stored,
+                                                               std::string_view id,
+                                                               std::string_view column) {
     const auto failure = [&](std::string_view what) {
         return std::unexpected("条目 " + std::string(id) + " 的 " + std::string(column) + ": " +
                                std::string(what));
@@ -78,23 +75,28 @@ std::expected<std::string, std::string> EntryCipher::open(std::string_view store
     if (!stored.starts_with(sealed_prefix)) {
         return failure("不是加密的值");
     }
-    auto blob = base64_decode(stored.substr(sealed_prefix.size()), Padding::Required);
-    if (!blob) {
-        return failure("Base64 无效: " + blob.error());
+    const std::string_view encoded = stored.substr(sealed_prefix.size());
+    const auto size = base64_decoded_size(encoded, Padding::Required);
+    if (!size) {
+        return failure("Base64 无效: " + size.error());
     }
-    if (blob->size() < AesGcm::nonce_bytes + AesGcm::tag_bytes) {
+    m_sealed.resize(*size);
+    if (auto decoded = base64_decode_into(encoded, Padding::Required, m_sealed); !decoded) {
+        return failure("Base64 无效: " + decoded.error());
+    }
+    if (m_sealed.size() < AesGcm::nonce_bytes + AesGcm::tag_bytes) {
         return failure("数据过短");
     }
-    const std::span<const unsigned char> bytes = blob->bytes();
+    const std::span<const unsigned char> bytes = m_sealed;
     const auto ciphertext =
         bytes.subspan(AesGcm::nonce_bytes, bytes.size() - AesGcm::nonce_bytes - AesGcm::tag_bytes);
-    std::string text(ciphertext.size(), '\0');
+    m_text.resize(ciphertext.size());
     if (auto opened = m_opener.open(bytes.first<AesGcm::nonce_bytes>(), associated_data(id, column),
-                                    ciphertext, bytes.last<AesGcm::tag_bytes>(), bytes_of(text));
+                                    ciphertext, bytes.last<AesGcm::tag_bytes>(), bytes_of(m_text));
         !opened) {
         return failure("认证失败 (" + opened.error() + ")");
     }
-    return text;
+    return std::string_view(m_text);
 }
 
 }  // namespace quillnest

@@ -19,7 +19,7 @@ std::optional<std::string_view> text_argument(sqlite3_value* value) {
     return std::string_view(text, static_cast<std::size_t>(sqlite3_value_bytes(value)));
 }
 
-void answer_text(sqlite3_context* context, const std::string& text) {
+void answer_text(sqlite3_context* context, std::string_view text) {
     sqlite3_result_text64(context, text.data(), text.size(), SQLITE_TRANSIENT, SQLITE_UTF8);
 }
 
@@ -62,7 +62,7 @@ Result<void> SealedTextSlot::attach(sqlite3* connection) {
 void SealedTextSlot::open_sealed(sqlite3_context* context, int /*count*/, sqlite3_value** values) {
     auto& slot = *static_cast<SealedTextSlot*>(sqlite3_user_data(context));
     const auto given = arguments(values);
-    std::expected<std::string, std::string> text = std::unexpected("参数无效");
+    std::expected<std::string_view, std::string> text = std::unexpected("参数无效");
     if (given && slot.m_opener == nullptr) {
         text = std::unexpected("没有数据密钥");
     } else if (given) {
