@@ -55,6 +55,7 @@ add_executable(quillnest
   src/platform/gtk/session_lock.cpp
   src/platform/gtk/page_scheme.cpp
   src/platform/gtk/bridge.cpp
+  src/platform/gtk/command_runner.cpp
   src/platform/gtk/navigation.cpp
   src/platform/gtk/downloads.cpp
   src/platform/gtk/recovery_dialog.cpp

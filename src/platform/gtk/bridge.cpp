@@ -51,7 +51,7 @@ std::string envelope(const Reply& reply) {
            "}";
 }
 
-Reply answer(const ShellHooks& hooks, const std::string& message) {
+Reply reply_to(const ShellHooks& hooks, const std::string& message) {
     const auto request = parse_arguments(message);
     if (!request.is_object() || !request.contains("cmd") || !request["cmd"].is_string()) {
         return Reply::rejected("invalid command call");
@@ -64,28 +64,29 @@ Reply answer(const ShellHooks& hooks, const std::string& message) {
 
 gboolean on_message(WebKitUserContentManager* /*manager*/, JSCValue* value,
                     WebKitScriptMessageReply* reply, gpointer data) {
-    const auto& hooks = *static_cast<const ShellHooks*>(data);
+    auto& runner = *static_cast<CommandRunner*>(data);
     std::string message;
     if (jsc_value_is_string(value) != FALSE) {
         gchar* text = jsc_value_to_string(value);
         message = text;
         g_free(text);
     }
-    const std::string text = envelope(answer(hooks, message));
-    JSCValue* result = jsc_value_new_string(jsc_value_get_context(value), text.c_str());
-    webkit_script_message_reply_return_value(reply, result);
-    g_object_unref(result);
+    runner.submit(std::move(message), reply, jsc_value_get_context(value));
     return TRUE;
 }
 
 }  // namespace
 
-WebKitUserContentManager* create_bridge(ShellHooks& hooks) {
+std::string answer_call(const ShellHooks& hooks, const std::string& message) {
+    return envelope(reply_to(hooks, message));
+}
+
+WebKitUserContentManager* create_bridge(CommandRunner& runner) {
     WebKitUserContentManager* manager = webkit_user_content_manager_new();
     webkit_user_content_manager_register_script_message_handler_with_reply(manager, handler_name,
                                                                            world_name);
     g_signal_connect(manager, "script-message-with-reply-received::quillnest",
-                     G_CALLBACK(on_message), &hooks);
+                     G_CALLBACK(on_message), &runner);
 
     const std::string allowed = std::string(page_origin) + "/*";
     const std::array<const gchar*, 2> allow_list{allowed.c_str(), nullptr};

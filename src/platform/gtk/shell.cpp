@@ -35,6 +35,7 @@ struct Shell {
     WebKitUserContentManager* bridge = nullptr;
     GtkWindow* window = nullptr;
     std::unique_ptr<gtk::SessionLockWatch> session_lock{};
+    std::unique_ptr<gtk::CommandRunner> commands{};
 };
 
 // Tells the page, as the shell's own event, that the diary has been locked for it.
@@ -126,7 +127,9 @@ void on_activate(GtkApplication* application, gpointer data) {
     shell.context = webkit_web_context_new();
     gtk::register_page_scheme(shell.context);
     gtk::handle_downloads(shell.context, shell.export_destination);
-    shell.bridge = gtk::create_bridge(shell.hooks);
+    shell.commands = std::make_unique<gtk::CommandRunner>(
+        [&shell](const std::string& message) { return gtk::answer_call(shell.hooks, message); });
+    shell.bridge = gtk::create_bridge(*shell.commands);
     add_edit_actions(application);
 
     if (shell.automation == Automation::Controlled) {

@@ -1,0 +1,80 @@
+#include "platform/gtk/command_runner.hpp"
+
+#include "platform/gtk/gobject_ptr.hpp"
+
+namespace quillnest::platform::gtk {
+
+struct CommandRunner::Call {
+    struct ReplyUnref {
+        void operator()(WebKitScriptMessageReply* reply) const {
+            webkit_script_message_reply_unref(reply);
+        }
+    };
+
+    std::string message;
+    std::unique_ptr<WebKitScriptMessageReply, ReplyUnref> reply;
+    GObjectPtr<JSCContext> context;
+    std::string answer{};
+};
+
+void CommandRunner::CallDelete::operator()(Call* call) const {
+    // NOLINTNEXTLINE(cppcoreguidelines-owning-memory): the one owner of a call hands it back here
+    delete call;
+}
+
+CommandRunner::CommandRunner(std::function<std::string(const std::string&)> answer)
+    : m_answer(std::move(answer)), m_thread([this](const std::stop_token& stop) { serve(stop); }) {}
+
+CommandRunner::~CommandRunner() {
+    m_thread.request_stop();
+    m_thread.join();
+    // The replies still queued are let go here, on the main thread, like every other.
+    const std::scoped_lock lock(m_mutex);
+    m_calls.clear();
+}
+
+void CommandRunner::submit(std::string message, WebKitScriptMessageReply* reply,
+                           JSCContext* context) {
+    // NOLINTNEXTLINE(cppcoreguidelines-owning-memory): owned by CallPtr from here on
+    CallPtr call(new Call{
+        .message = std::move(message),
+        .reply = decltype(Call::reply)(webkit_script_message_reply_ref(reply)),
+        .context = GObjectPtr<JSCContext>(JSC_CONTEXT(g_object_ref(context))),
+    });
+    {
+        const std::scoped_lock lock(m_mutex);
+        m_calls.push_back(std::move(call));
+    }
+    m_ready.notify_one();
+}
+
+void CommandRunner::serve(const std::stop_token& stop) {
+    while (true) {
+        CallPtr call;
+        {
+            std::unique_lock lock(m_mutex);
+            if (!m_ready.wait(lock, stop, [this] { return !m_calls.empty(); })) {
+                return;
+            }
+            call = std::move(m_calls.front());
+            m_calls.pop_front();
+        }
+        call->answer = m_answer(call->message);
+        // The main thread answers the page and lets the call go.
+        g_main_context_invoke_full(nullptr, G_PRIORITY_DEFAULT, deliver, call.release(), release);
+    }
+}
+
+gboolean CommandRunner::deliver(gpointer data) {
+    const auto& call = *static_cast<Call*>(data);
+    JSCValue* value = jsc_value_new_string(call.context.get(), call.answer.c_str());
+    webkit_script_message_reply_return_value(call.reply.get(), value);
+    g_object_unref(value);
+    return G_SOURCE_REMOVE;
+}
+
+void CommandRunner::release(gpointer data) {
+    const CallPtr call(static_cast<Call*>(data));
+}
+
+}  // namespace quillnest::platform::gtk
