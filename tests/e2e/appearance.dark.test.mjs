@@ -57,4 +57,8 @@ test('every page in dark mode', async () => {
   await session.click("//li[@data-testid='backup-row']//button[@data-testid='restore-backup']");
   await session.find(byText('恢复到这个备份？'));
   await keep(session, '15-backups-dark');
+  await session.click("//*[@role='alertdialog']//button[text()='取消']");
+  await session.click("//button[@data-testid='encryption-switch']");
+  await session.find(byText('加密日记内容？'));
+  await keep(session, '16-encryption-dark');
 });

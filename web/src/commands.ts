@@ -5,6 +5,7 @@ import type {
   DashboardStats,
   DiaryEntry,
   DiaryFields,
+  EncryptionState,
   ImportCounts,
   UpdateDiaryRequest,
 } from './types';
@@ -46,6 +47,9 @@ export const createBackup = () => invokeCommand<BackupInfo>('create_backup');
 // Leaves the host locked: the restored diary may have been made under another master password.
 export const restoreBackup = (name: string) => invokeCommand<null>('restore_backup', { name });
 export const importData = (json: string) => invokeCommand<ImportCounts>('import_data', { json });
+export const getEncryption = () => invokeCommand<EncryptionState>('get_encryption');
+// May take seconds on a large diary: every entry is rewritten.
+export const setEncryption = (enabled: boolean) => invokeCommand<null>('set_encryption', { enabled });
 
 // A rejection's string form, as the user is shown it.
 export function errorText(reason: unknown): string {

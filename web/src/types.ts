@@ -56,6 +56,10 @@ export interface BackupInfo {
   kind: BackupKind;
 }
 
+export interface EncryptionState {
+  enabled: boolean;
+}
+
 export interface ImportCounts {
   added: number;
   updated: number;

@@ -24,8 +24,10 @@ describe('SettingsPage', () => {
     render(<SettingsPage />);
     fireEvent.click(screen.getByText('保存设置'));
     expect(await screen.findByText('已保存 ✓')).toBeTruthy();
-    // The backup section reads its list on its own; the settings calls are the rest.
-    expect(calls.filter((call) => call.cmd !== 'list_backups')[1]).toEqual({
+    // The backup and encryption sections read their state on their own; the settings calls are
+    // the rest.
+    const own = calls.filter((call) => !['list_backups', 'get_encryption'].includes(call.cmd));
+    expect(own[1]).toEqual({
       cmd: 'save_settings',
       args: { settings: { auto_lock_minutes: 5, default_mood: '😊' } },
     });

@@ -10,6 +10,7 @@ import type { AppSettings } from '../types';
 import { BackupSection } from './BackupSection';
 import { ConfirmDialog } from './ConfirmDialog';
 import { EmojiPicker } from './EmojiPicker';
+import { EncryptionSection } from './EncryptionSection';
 
 // Offers the text as the download "diary_export.json"; the host asks where to save it.
 function offerDownload(text: string): void {
@@ -28,6 +29,8 @@ export function SettingsPage() {
   });
   const [saved, setSaved] = useState(false);
   const [confirmingWipe, setConfirmingWipe] = useState(false);
+  // Switching encryption on may remove backups; the list is then read again from the start.
+  const [backupsRevision, setBackupsRevision] = useState(0);
 
   // A failure keeps the initial values, with no message.
   useEffect(() => {
@@ -101,7 +104,8 @@ export function SettingsPage() {
           <Download size={16} />
           导出数据
         </button>
-        <BackupSection />
+        <BackupSection key={backupsRevision} />
+        <EncryptionSection onChanged={() => setBackupsRevision((revision) => revision + 1)} />
         <button
           type="button"
           onClick={() => setConfirmingWipe(true)}
