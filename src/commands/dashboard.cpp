@@ -3,6 +3,10 @@
 #include "commands/clock.hpp"
 #include "commands/lock_gate.hpp"
 
+#include <algorithm>
+#include <array>
+#include <map>
+
 namespace quillnest {
 
 namespace {
@@ -49,13 +53,41 @@ std::int64_t streak(Database::Locked& connection, std::chrono::year_month_day to
     }
 }
 
-Result<std::vector<MoodStat>> mood_stats(Database::Locked& connection,
-                                         const EntryColumns& columns) {
-    // Grouped by the opened text, so that the groups and their order are a plain diary's.
-    const std::string mood = columns.text("mood");
-    Statement rows =
-        TRY(connection.prepare("SELECT " + mood + ", COUNT(*) FROM diary_entries GROUP BY " + mood +
-                               " ORDER BY COUNT(*) DESC"));
+// What the dashboard reads from sealed fields, in one pass that opens them on a second thread:
+// the characters of every content as SUM(LENGTH(content)) counts them, and the moods as
+// "GROUP BY mood ORDER BY COUNT(*) DESC" lists them. SQLite lists moods of equal count in
+// descending byte order; the tests hold this order to SQLite's own answer.
+struct SealedFigures {
+    std::int64_t characters = 0;
+    std::vector<MoodStat> moods;
+};
+
+Result<SealedFigures> sealed_figures(Database::Locked& connection, EntryCipher& cipher) {
+    constexpr std::array<SealedColumn, 2> sealed{{
+        {.index = 1, .name = "content"},
+        {.index = 2, .name = "mood"},
+    }};
+    Statement rows = TRY(connection.prepare("SELECT id, content, mood FROM diary_entries"));
+    SealedFigures figures;
+    std::map<std::string, std::int64_t> moods;
+    SealedScan scan(cipher, 3, sealed);
+    TRY(scan.run(rows, [&](SealedScan::Row row) -> Result<void> {
+        figures.characters += sqlite_text_length(row[1]);
+        ++moods[row[2]];
+        return {};
+    }));
+    for (auto& [mood, count] : moods) {
+        figures.moods.push_back({.mood = mood, .count = count});
+    }
+    std::ranges::sort(figures.moods, [](const MoodStat& a, const MoodStat& b) {
+        return a.count != b.count ? a.count > b.count : a.mood > b.mood;
+    });
+    return figures;
+}
+
+Result<std::vector<MoodStat>> mood_stats(Database::Locked& connection) {
+    Statement rows = TRY(connection.prepare(
+        "SELECT mood, COUNT(*) FROM diary_entries GROUP BY mood ORDER BY COUNT(*) DESC"));
     std::vector<MoodStat> stats;
     while (TRY(rows.step())) {
         stats.push_back({.mood = TRY(rows.column_text(0)), .count = TRY(rows.column_int64(1))});
@@ -70,11 +102,17 @@ Result<void> read_stats(Database::Locked& connection, const EntryColumns& column
     stats.total_entries = TRY(count(connection, "SELECT COUNT(*) FROM diary_entries"));
     stats.this_month =
         TRY(count(connection, "SELECT COUNT(*) FROM diary_entries WHERE date >= ?1", &month_start));
-    const std::string total_words =
-        "SELECT COALESCE(SUM(LENGTH(" + columns.text("content") + ")), 0) FROM diary_entries";
-    stats.total_words = TRY(count(connection, total_words.c_str()));
+    if (columns.cipher() == nullptr) {
+        stats.total_words =
+            TRY(count(connection, "SELECT COALESCE(SUM(LENGTH(content)), 0) FROM diary_entries"));
+        stats.streak_days = streak(connection, today);
+        stats.mood_stats = TRY(mood_stats(connection));
+        return {};
+    }
+    SealedFigures figures = TRY(sealed_figures(connection, *columns.cipher()));
+    stats.total_words = figures.characters;
     stats.streak_days = streak(connection, today);
-    stats.mood_stats = TRY(mood_stats(connection, columns));
+    stats.mood_stats = std::move(figures.moods);
     return {};
 }
 

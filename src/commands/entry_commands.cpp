@@ -4,6 +4,9 @@
 #include "commands/entry_id.hpp"
 #include "commands/lock_gate.hpp"
 
+#include <algorithm>
+#include <array>
+
 namespace quillnest {
 
 namespace {
@@ -42,13 +45,65 @@ Result<void> rewrite_entry(Database::Locked& connection, const EntryColumns& col
     return {};
 }
 
+// The answer SQLite's LIKE gives for a pattern longer than it accepts.
+AppError pattern_too_long() {
+    return AppError::database(
+        {.sqlite_code = SQLITE_ERROR, .message = "LIKE or GLOB pattern too complex"});
+}
+
+// Whether `text` matches the pattern as `text LIKE pattern` decides, without an escape.
+bool like(const std::string& pattern, const std::string& text) {
+    return sqlite3_strlike(pattern.c_str(), text.c_str(), 0) == 0;
+}
+
+// The same search over sealed entries. Every row's title, content and tags are opened, on a
+// second thread as they are read, and matched with SQLite's own LIKE; the rows come in the order
+// the plain statement gives them, whose plan is the same index scan.
+Result<void> find_sealed(Database::Locked& connection, EntryCipher& cipher,
+                         const std::string& pattern, EntryListWriter& list) {
+    constexpr std::array<SealedColumn, 3> searched{{
+        {.index = 1, .name = "title"},
+        {.index = 2, .name = "content"},
+        {.index = 5, .name = "tags"},
+    }};
+    Statement rows = TRY(connection.prepare(
+        "SELECT id,title,content,mood,weather,tags,date,created_at,updated_at FROM diary_entries "
+        "ORDER BY date DESC"));
+    const auto longest = sqlite3_limit(connection.handle(), SQLITE_LIMIT_LIKE_PATTERN_LENGTH, -1);
+    const bool too_long = pattern.size() > static_cast<std::size_t>(longest);
+    SealedScan scan(cipher, entry_column_count, searched);
+    return scan.run(rows, [&](SealedScan::Row row) -> Result<void> {
+        // Like the statement, the pattern is refused at the first row it would be tried on.
+        if (too_long) {
+            return pattern_too_long();
+        }
+        if (!like(pattern, row[1]) && !like(pattern, row[2]) && !like(pattern, row[5])) {
+            return {};
+        }
+        std::array<std::string, entry_column_count> texts;
+        std::ranges::copy(row, texts.begin());
+        for (const SealedColumn& column : {SealedColumn{3, "mood"}, SealedColumn{4, "weather"}}) {
+            auto text =
+                cipher.open(row[static_cast<std::size_t>(column.index)], row[0], column.name);
+            if (!text) {
+                return AppError::crypto("解密失败: " + text.error());
+            }
+            texts.at(static_cast<std::size_t>(column.index)) = *text;
+        }
+        list.add(entry_from_texts(texts));
+        return {};
+    });
+}
+
 Result<void> find_entries(Database::Locked& connection, const EntryColumns& columns,
                           const std::string& keyword, EntryListWriter& list) {
-    Statement rows = TRY(
-        connection.prepare("SELECT " + columns.select_list() + " FROM diary_entries WHERE " +
-                           columns.text("title") + " LIKE ?1 OR " + columns.text("content") +
-                           " LIKE ?1 OR " + columns.text("tags") + " LIKE ?1 ORDER BY date DESC"));
     const std::string pattern = "%" + keyword + "%";
+    if (columns.cipher() != nullptr) {
+        return find_sealed(connection, *columns.cipher(), pattern, list);
+    }
+    Statement rows = TRY(connection.prepare(
+        "SELECT id,title,content,mood,weather,tags,date,created_at,updated_at FROM diary_entries "
+        "WHERE title LIKE ?1 OR content LIKE ?1 OR tags LIKE ?1 ORDER BY date DESC"));
     TRY(rows.bind_text(1, pattern));
     return visit_entries(rows, [&](const DiaryEntryView& entry) { list.add(entry); });
 }

@@ -49,6 +49,14 @@ std::expected<AesGcm, std::string> AesGcm::create(std::span<const unsigned char,
     return AesGcm(std::move(context));
 }
 
+std::expected<AesGcm, std::string> AesGcm::twin() const {
+    Context context(EVP_CIPHER_CTX_new());
+    if (!context || EVP_CIPHER_CTX_copy(context.get(), m_context.get()) != 1) {
+        return std::unexpected(openssl_reason("cipher copy failed"));
+    }
+    return AesGcm(std::move(context));
+}
+
 std::expected<void, std::string> AesGcm::seal(std::span<const unsigned char, nonce_bytes> nonce,
                                               std::string_view associated_data,
                                               std::span<const unsigned char> plaintext,

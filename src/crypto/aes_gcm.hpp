@@ -25,6 +25,9 @@ class AesGcm {
     static std::expected<AesGcm, std::string> create(std::span<const unsigned char, key_bytes> key,
                                                      Direction direction);
 
+    // A second cipher with the same key and direction, for another thread.
+    [[nodiscard]] std::expected<AesGcm, std::string> twin() const;
+
     // Encrypts `plaintext` into `ciphertext` (of the same size) and writes the tag. Only for an
     // encrypting cipher.
     std::expected<void, std::string> seal(std::span<const unsigned char, nonce_bytes> nonce,

@@ -38,6 +38,15 @@ Result<EntryCipher> EntryCipher::create(const DataKey& key) {
     return EntryCipher(std::move(*sealer), std::move(*opener));
 }
 
+Result<EntryCipher> EntryCipher::twin() const {
+    auto sealer = m_sealer.twin();
+    auto opener = m_opener.twin();
+    if (!sealer || !opener) {
+        return AppError::crypto("创建解密器失败: " + (sealer ? opener.error() : sealer.error()));
+    }
+    return EntryCipher(std::move(*sealer), std::move(*opener));
+}
+
 std::span<const unsigned char, AesGcm::nonce_bytes> EntryCipher::next_nonce() {
     if (m_nonces_used == m_nonces.size()) {
         fill_random(m_nonces);

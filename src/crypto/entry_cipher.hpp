@@ -21,6 +21,8 @@ inline constexpr std::string_view sealed_prefix = "enc1:";
 class EntryCipher {
   public:
     static Result<EntryCipher> create(const DataKey& key);
+    // A second cipher under the same key, for opening values on another thread.
+    [[nodiscard]] Result<EntryCipher> twin() const;
 
     // The stored form of `text` for `column` of the entry `id`.
     Result<std::string> seal(std::string_view text, std::string_view id, std::string_view column);

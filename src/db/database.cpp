@@ -1,5 +1,6 @@
 #include "db/database.hpp"
 
+#include "db/sealed_scan.hpp"
 #include "db/snapshot.hpp"
 #include "db/stored_form.hpp"
 #include "errors/fatal.hpp"
@@ -46,12 +47,23 @@ Result<void> rename_over(
     return sync_path(file.parent_path());
 }
 
+constexpr const char* all_entries_sql =
+    "SELECT id,title,content,mood,weather,tags,date,created_at,updated_at FROM diary_entries "
+    "ORDER BY date DESC, created_at DESC";
+
+// Sealed values of the whole list are opened here rather than through SQL, on two threads: the
+// same text at a fraction of the cost of a function call into the statement per value.
 Result<void> visit_all(Database::Locked& connection, const EntryColumns& columns,
                        const EntryVisitor& visit) {
-    Statement rows =
-        TRY(connection.prepare("SELECT " + columns.select_list() +
-                               " FROM diary_entries ORDER BY date DESC, created_at DESC"));
-    return visit_entries(rows, visit);
+    Statement rows = TRY(connection.prepare(all_entries_sql));
+    if (columns.cipher() == nullptr) {
+        return visit_entries(rows, visit);
+    }
+    SealedScan scan(*columns.cipher(), entry_column_count, sealed_entry_columns);
+    return scan.run(rows, [&](SealedScan::Row row) -> Result<void> {
+        visit(entry_from_texts(row));
+        return {};
+    });
 }
 
 }  // namespace
@@ -163,7 +175,7 @@ Result<void> Database::Locked::entries_in_transaction(const DataKey& key, const 
     }
     EntryCipher cipher = TRY(EntryCipher::create(key));
     const SealedTextSlot::Use use(m_guard.sealed, &cipher, &cipher);
-    return use.answer(work(columns));
+    return use.answer(work(EntryColumns(StoredForm::Sealed, &cipher)));
 }
 
 Result<void> Database::Locked::run_transaction(const char* begin,
@@ -215,6 +227,20 @@ Result<void> Database::get_entries(const DataKey& key, const EntryVisitor& visit
     return connection.with_entries(key, Access::Read, [&](const EntryColumns& columns) {
         return visit_all(connection, columns, visit);
     });
+}
+
+DiaryEntryView entry_from_texts(std::span<const std::string> texts) {
+    return {
+        .id = texts[0],
+        .title = texts[1],
+        .content = texts[2],
+        .mood = texts[3],
+        .weather = texts[4],
+        .tags = texts[5],
+        .date = texts[6],
+        .created_at = texts[7],
+        .updated_at = texts[8],
+    };
 }
 
 Result<void> visit_entries(Statement& rows, const EntryVisitor& visit) {

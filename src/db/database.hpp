@@ -3,6 +3,7 @@
 #include "crypto/secret_bytes.hpp"
 #include "db/connection.hpp"
 #include "db/entry_columns.hpp"
+#include "db/sealed_scan.hpp"
 #include "db/sealed_text.hpp"
 #include "db/statement.hpp"
 #include "errors/result.hpp"
@@ -10,11 +11,13 @@
 
 #include <sqlite3.h>
 
+#include <array>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <string_view>
 
 namespace quillnest {
@@ -120,6 +123,19 @@ class Database::Locked {
 
 // Maps one row selected as "id,title,content,mood,weather,tags,date,created_at,updated_at".
 Result<DiaryEntryView> entry_from_row(const Statement& row);
+
+// The nine columns of such a row, and the five of them a sealing diary seals.
+inline constexpr int entry_column_count = 9;
+inline constexpr std::array<SealedColumn, 5> sealed_entry_columns{{
+    {.index = 1, .name = "title"},
+    {.index = 2, .name = "content"},
+    {.index = 3, .name = "mood"},
+    {.index = 4, .name = "weather"},
+    {.index = 5, .name = "tags"},
+}};
+
+// The entry of the nine texts of such a row, as a SealedScan hands them over.
+DiaryEntryView entry_from_texts(std::span<const std::string> texts);
 
 // Binds the nine fields as ?1 to ?9, in the same order.
 Result<void> bind_entry(Statement& statement, const DiaryEntry& entry);

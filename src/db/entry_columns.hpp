@@ -5,6 +5,8 @@
 
 namespace quillnest {
 
+class EntryCipher;
+
 // How a diary keeps the text fields of its entries (title, content, mood, weather, tags): as
 // they are, or each sealed under the data key. `id`, `date` and the two instants are always
 // stored as they are.
@@ -15,9 +17,12 @@ enum class StoredForm { Plain, Sealed };
 // through `seal_text` (see SealedTextSlot).
 class EntryColumns {
   public:
-    explicit EntryColumns(StoredForm form) : m_form(form) {}
+    explicit EntryColumns(StoredForm form, EntryCipher* cipher = nullptr)
+        : m_form(form), m_cipher(cipher) {}
 
     [[nodiscard]] StoredForm form() const { return m_form; }
+    // The call's cipher, for work that opens sealed values itself; none for a plain diary.
+    [[nodiscard]] EntryCipher* cipher() const { return m_cipher; }
 
     // An expression for the text of one text column.
     [[nodiscard]] std::string text(std::string_view column) const;
@@ -33,6 +38,7 @@ class EntryColumns {
 
   private:
     StoredForm m_form;
+    EntryCipher* m_cipher;
 };
 
 }  // namespace quillnest

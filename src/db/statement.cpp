@@ -119,6 +119,20 @@ Result<std::string_view> Statement::column_text_view(int index) const {
     return text;
 }
 
+std::optional<std::string_view> Statement::column_bytes_view(int index) const {
+    sqlite3_stmt* statement = m_statement.get();
+    if (sqlite3_column_type(statement, index) != SQLITE_TEXT) {
+        return std::nullopt;
+    }
+    const auto* bytes = sqlite3_column_text(statement, index);
+    if (bytes == nullptr) {
+        return std::nullopt;
+    }
+    // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast): SQLite hands out unsigned char
+    return std::string_view(reinterpret_cast<const char*>(bytes),
+                            static_cast<std::size_t>(sqlite3_column_bytes(statement, index)));
+}
+
 Result<std::int64_t> Statement::column_int64(int index) const {
     if (sqlite3_column_type(m_statement.get(), index) != SQLITE_INTEGER) {
         return column_type_error(index);

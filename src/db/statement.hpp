@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -34,6 +35,9 @@ class Statement {
     [[nodiscard]] Result<std::string> column_text(int index) const;
     // The same text without a copy, valid until the statement steps again.
     [[nodiscard]] Result<std::string_view> column_text_view(int index) const;
+    // The bytes of a text value as they are, unchecked, for a value that is checked otherwise;
+    // nothing for a value of another type.
+    [[nodiscard]] std::optional<std::string_view> column_bytes_view(int index) const;
     [[nodiscard]] Result<std::int64_t> column_int64(int index) const;
     [[nodiscard]] Result<std::int32_t> column_int32(int index) const;
 

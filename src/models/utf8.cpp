@@ -1,6 +1,8 @@
 #include "models/utf8.hpp"
 
 #include <cstddef>
+#include <cstdint>
+#include <cstring>
 
 namespace quillnest {
 
@@ -45,8 +47,18 @@ std::size_t sequence_length(std::string_view bytes, std::size_t at) {
 }  // namespace
 
 std::optional<std::string> utf8_problem(std::string_view bytes) {
+    constexpr std::uint64_t high_bits = 0x8080808080808080ULL;
     std::size_t at = 0;
     while (at < bytes.size()) {
+        // Runs of ASCII, most of a diary's markup and all of a sealed value, go eight at a time.
+        std::uint64_t eight = 0;
+        if (at + sizeof eight <= bytes.size()) {
+            std::memcpy(&eight, bytes.data() + at, sizeof eight);
+            if ((eight & high_bits) == 0) {
+                at += sizeof eight;
+                continue;
+            }
+        }
         const std::size_t length = sequence_length(bytes, at);
         if (length == 0) {
             return "invalid utf-8 sequence at byte " + std::to_string(at);

@@ -22,8 +22,12 @@ using Json = nlohmann::json;
 constexpr std::string_view cannot_open = "加密错误: 解密失败: ";
 
 // Keywords that exercise LIKE: wildcards, ASCII-only case folding, markup, nothing at all.
-const std::vector<std::string> keywords{"",      "%", "_",  "100%", "a_c", "日记", "mixed",
-                                        "MIXED", "ǅ", "😀", "<b>",  "\"",  "后",   "不存在"};
+// clang-format off
+const std::vector<std::string> keywords{
+    "", "%", "_", "100%", "a_c", "日记", "mixed", "MIXED", "ǅ", "😀", "<b>", "\"", "后", "不存在",
+    // Longer than LIKE accepts as a pattern.
+    std::string(50000, 'x')};
+// clang-format on
 
 class Encryption : public ::testing::Test {
   protected:
@@ -92,6 +96,13 @@ std::vector<Diary> diaries() {
             {{"title", "100% 完成"}, {"content", "a_c 和 abc"}, {"tags", "x%y,_"}},
             {{"title", "MiXeD Case"}, {"content", "ascii Ǆ ǅ ǆ"}},
             {{"title", ""}, {"content", ""}, {"mood", ""}, {"weather", ""}, {"tags", ""}}}},
+        {"moods that tie", {
+            {{"title", "1"}, {"mood", "b"}}, {{"title", "2"}, {"mood", "😢"}},
+            {{"title", "3"}, {"mood", "a"}}, {{"title", "4"}, {"mood", ""}},
+            {{"title", "5"}, {"mood", "😊"}}, {{"title", "6"}, {"mood", "b"}},
+            {{"title", "7"}, {"mood", "zz"}}, {{"title", "8"}, {"mood", "😢"}},
+            {{"title", "9"}, {"mood", "z"}}, {{"title", "10"}, {"mood", "a"}},
+            {{"title", "11"}, {"mood", "🥳"}}, {{"title", "12"}, {"mood", "Z"}}}},
         {"ten megabytes", {
             {{"title", "长文"}, {"content", std::string(10U << 20U, 'x') + "日记"},
              {"date", "2026-12-01"}}}},
@@ -105,7 +116,8 @@ TEST_F(Encryption, EveryAnswerIsThePlainDiarysByteForByte) {
         // Each diary starts from nothing, with the password set.
         ASSERT_EQ(app.call("wipe_all_data"), resolved("null"));
         ASSERT_EQ(app.call("setup_master_password", {{"password", "pw"}}), resolved("null"));
-        for (const Json& entry : diary.entries) {
+        for (Json entry : diary.entries) {
+            entry.emplace("content", "");
             create(entry);
         }
         const std::vector<Reply> plain = answers();
