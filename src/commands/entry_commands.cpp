@@ -11,15 +11,22 @@ namespace quillnest {
 
 namespace {
 
+Result<void> bind_and_step(Statement& statement, const DiaryEntry& entry) {
+    TRY(bind_entry(statement, entry));
+    TRY(statement.step());
+    return {};
+}
+
+// Kept prepared: writing one entry is the command a diary runs most.
 Result<void> insert_entry(Database::Locked& connection, const EntryColumns& columns,
                           const DiaryEntry& entry) {
-    Statement insert = TRY(connection.prepare(
+    Statement& insert = *TRY(connection.prepare_cached(
         "INSERT INTO diary_entries (id,title,content,mood,weather,tags,date,created_at,updated_at) "
         "VALUES (" +
         columns.stored_values() + ")"));
-    TRY(bind_entry(insert, entry));
-    TRY(insert.step());
-    return {};
+    auto inserted = bind_and_step(insert, entry);
+    static_cast<void>(insert.reset());
+    return inserted;
 }
 
 Result<void> rewrite_entry(Database::Locked& connection, const EntryColumns& columns,

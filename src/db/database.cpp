@@ -94,6 +94,7 @@ Result<void> Database::replace_file(
     const std::function<Result<std::filesystem::path>(const std::filesystem::path&)>& keep) {
     const Locked held = lock();
     TRY(leave_write_ahead_log());
+    m_guard->statements.clear();
     m_connection.reset();
     auto replaced = rename_over(m_path, replacement, keep);
     // Whichever file now has the name, old or new, is the diary from here on.
@@ -160,6 +161,29 @@ Result<void> Database::Locked::read_transaction(const std::function<Result<void>
     return run_transaction("BEGIN", body);
 }
 
+Result<Statement*> Database::Locked::prepare_cached(std::string_view sql) {
+    auto found = m_guard.statements.find(sql);
+    if (found == m_guard.statements.end()) {
+        found = m_guard.statements.emplace(std::string(sql), TRY(prepare(sql))).first;
+    }
+    return &found->second;
+}
+
+Result<void> Database::Locked::execute_cached(std::string_view sql) {
+    Statement& statement = *TRY(prepare_cached(sql));
+    auto stepped = statement.step();
+    // After a failed step the reset repeats its failure, which is already the answer.
+    static_cast<void>(statement.reset());
+    return stepped ? Result<void>() : Result<void>(std::move(stepped).error());
+}
+
+Result<StoredForm> Database::Locked::stored_form() {
+    Statement& found = *TRY(prepare_cached(stored_form_sql));
+    auto form = read_stored_form(found);
+    static_cast<void>(found.reset());
+    return form;
+}
+
 Result<void> Database::Locked::with_entries(const DataKey& key, Access access,
                                             const EntryWork& work) {
     const auto body = [&] {
@@ -169,7 +193,7 @@ Result<void> Database::Locked::with_entries(const DataKey& key, Access access,
 }
 
 Result<void> Database::Locked::entries_in_transaction(const DataKey& key, const EntryWork& work) {
-    const EntryColumns columns(TRY(read_stored_form(m_connection)));
+    const EntryColumns columns(TRY(stored_form()));
     if (columns.form() == StoredForm::Plain) {
         return work(columns);
     }
@@ -178,12 +202,12 @@ Result<void> Database::Locked::entries_in_transaction(const DataKey& key, const 
     return use.answer(work(EntryColumns(StoredForm::Sealed, &cipher)));
 }
 
-Result<void> Database::Locked::run_transaction(const char* begin,
+Result<void> Database::Locked::run_transaction(std::string_view begin,
                                                const std::function<Result<void>()>& body) {
-    TRY(execute(m_connection, begin));
+    TRY(execute_cached(begin));
     auto done = body();
     if (done) {
-        done = execute(m_connection, "COMMIT");
+        done = execute_cached("COMMIT");
     }
     if (!done && sqlite3_get_autocommit(m_connection) == 0) {
         // The first failure is the answer. Rolling back only drops what the transaction holds

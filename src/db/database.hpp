@@ -15,9 +15,11 @@
 #include <cstdint>
 #include <filesystem>
 #include <functional>
+#include <map>
 #include <memory>
 #include <mutex>
 #include <span>
+#include <string>
 #include <string_view>
 
 namespace quillnest {
@@ -63,6 +65,8 @@ class Database {
         bool poisoned = false;
         // The ciphers of the call holding the lock.
         SealedTextSlot sealed;
+        // Statements every call runs, prepared once for the connection's life.
+        std::map<std::string, Statement, std::less<>> statements{};
     };
 
     Database(Connection connection, std::filesystem::path path, std::unique_ptr<Guard> guard);
@@ -88,6 +92,11 @@ class Database::Locked {
     ~Locked();
 
     Result<Statement> prepare(std::string_view sql);
+    // The statement for `sql`, prepared once for the connection's life; the caller resets it
+    // when done, so that it holds nothing between calls.
+    Result<Statement*> prepare_cached(std::string_view sql);
+    // Whether this diary seals its entries; read inside the caller's transaction, if any.
+    Result<StoredForm> stored_form();
     // Runs statements one after another; each commits on its own and the first failure stops.
     Result<void> execute_batch(const char* sql);
     // Runs statements as one transaction: all of them take effect, or, at the first failure,
@@ -112,7 +121,8 @@ class Database::Locked {
     friend class Database;
     Locked(sqlite3* connection, Guard& guard);
 
-    Result<void> run_transaction(const char* begin, const std::function<Result<void>()>& body);
+    Result<void> run_transaction(std::string_view begin, const std::function<Result<void>()>& body);
+    Result<void> execute_cached(std::string_view sql);
     Result<void> entries_in_transaction(const DataKey& key, const EntryWork& work);
 
     sqlite3* m_connection;

@@ -56,10 +56,13 @@ Result<void> rewrite_entries(sqlite3* connection, StoredForm from, StoredForm to
 }  // namespace
 
 Result<StoredForm> read_stored_form(sqlite3* connection) {
-    Statement found = TRY(Statement::prepare(
-        connection, "SELECT COUNT(*) FROM sqlite_schema WHERE type='table' AND name='encryption'"));
-    TRY(found.step());
-    return TRY(found.column_int64(0)) > 0 ? StoredForm::Sealed : StoredForm::Plain;
+    Statement query = TRY(Statement::prepare(connection, stored_form_sql));
+    return read_stored_form(query);
+}
+
+Result<StoredForm> read_stored_form(Statement& query) {
+    TRY(query.step());
+    return TRY(query.column_int64(0)) > 0 ? StoredForm::Sealed : StoredForm::Plain;
 }
 
 Result<void> convert_entries(sqlite3* connection, SealedTextSlot& slot, const Sealing& from,

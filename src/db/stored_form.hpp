@@ -3,6 +3,7 @@
 #include "crypto/secret_bytes.hpp"
 #include "db/entry_columns.hpp"
 #include "db/sealed_text.hpp"
+#include "db/statement.hpp"
 #include "errors/result.hpp"
 
 #include <sqlite3.h>
@@ -13,6 +14,11 @@ namespace quillnest {
 // table `encryption`, made when sealing was switched on and dropped when it was switched off, so
 // that a diary that never used it keeps exactly its original tables.
 Result<StoredForm> read_stored_form(sqlite3* connection);
+
+// The query behind read_stored_form, for a caller that keeps it prepared, and its answer.
+inline constexpr const char* stored_form_sql =
+    "SELECT COUNT(*) FROM sqlite_schema WHERE type='table' AND name='encryption'";
+Result<StoredForm> read_stored_form(Statement& query);
 
 // One side of a conversion: a form, and for the sealed form the key of its seal.
 struct Sealing {
