@@ -60,8 +60,10 @@ void CommandRunner::serve(const std::stop_token& stop) {
             m_calls.pop_front();
         }
         call->answer = m_answer(call->message);
-        // The main thread answers the page and lets the call go.
-        g_main_context_invoke_full(nullptr, G_PRIORITY_DEFAULT, deliver, call.release(), release);
+        // The main thread answers the page and lets the call go. The page waits on every answer,
+        // and at start-up the main loop is busy with WebKit's own work at default priority: an
+        // answer queued behind it would hold back the first screen.
+        g_main_context_invoke_full(nullptr, G_PRIORITY_HIGH, deliver, call.release(), release);
     }
 }
 
