@@ -51,8 +51,7 @@ std::string envelope(const Reply& reply) {
            "}";
 }
 
-Reply reply_to(const ShellHooks& hooks, const std::string& message) {
-    const auto request = parse_arguments(message);
+Reply reply_to(const ShellHooks& hooks, const nlohmann::json& request) {
     if (!request.is_object() || !request.contains("cmd") || !request["cmd"].is_string()) {
         return Reply::rejected("invalid command call");
     }
@@ -60,6 +59,19 @@ Reply reply_to(const ShellHooks& hooks, const std::string& message) {
     const nlohmann::json no_args = nlohmann::json::object();
     return hooks.dispatch(request["cmd"].get_ref<const std::string&>(),
                           args != request.end() ? *args : no_args);
+}
+
+// Commands that may take seconds on a large diary: they rewrite or copy all of it.
+CommandRunner::Length length_of(const nlohmann::json& request) {
+    const auto name = request.is_object() ? request.find("cmd") : request.end();
+    if (name == request.end() || !name->is_string()) {
+        return CommandRunner::Length::Short;
+    }
+    const auto& command = name->get_ref<const std::string&>();
+    const bool long_running = command == "set_encryption" || command == "import_data" ||
+                              command == "restore_backup" || command == "create_backup" ||
+                              command == "export_data";
+    return long_running ? CommandRunner::Length::Long : CommandRunner::Length::Short;
 }
 
 gboolean on_message(WebKitUserContentManager* /*manager*/, JSCValue* value,
@@ -71,14 +83,16 @@ gboolean on_message(WebKitUserContentManager* /*manager*/, JSCValue* value,
         message = text;
         g_free(text);
     }
-    runner.submit(std::move(message), reply, jsc_value_get_context(value));
+    nlohmann::json request = parse_arguments(message);
+    const CommandRunner::Length length = length_of(request);
+    runner.submit(std::move(request), length, reply, jsc_value_get_context(value));
     return TRUE;
 }
 
 }  // namespace
 
-std::string answer_call(const ShellHooks& hooks, const std::string& message) {
-    return envelope(reply_to(hooks, message));
+std::string answer_call(const ShellHooks& hooks, const nlohmann::json& request) {
+    return envelope(reply_to(hooks, request));
 }
 
 WebKitUserContentManager* create_bridge(CommandRunner& runner) {

@@ -14,8 +14,8 @@ namespace quillnest::platform::gtk {
 // `runner` must outlive the manager.
 WebKitUserContentManager* create_bridge(CommandRunner& runner);
 
-// The text the page receives for one call's JSON text: the command's answer through `hooks`,
-// wrapped as the relay expects it.
-std::string answer_call(const ShellHooks& hooks, const std::string& message);
+// The text the page receives for one call, read from its JSON text: the command's answer through
+// `hooks`, wrapped as the relay expects it.
+std::string answer_call(const ShellHooks& hooks, const nlohmann::json& request);
 
 }  // namespace quillnest::platform::gtk

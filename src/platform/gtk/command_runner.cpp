@@ -11,10 +11,12 @@ struct CommandRunner::Call {
         }
     };
 
-    std::string message;
+    nlohmann::json request;
     std::unique_ptr<WebKitScriptMessageReply, ReplyUnref> reply;
     GObjectPtr<JSCContext> context;
     std::string answer{};
+    // Set for a call answered by the thread, which counts it as outstanding until delivered.
+    CommandRunner* runner = nullptr;
 };
 
 void CommandRunner::CallDelete::operator()(Call* call) const {
@@ -22,7 +24,7 @@ void CommandRunner::CallDelete::operator()(Call* call) const {
     delete call;
 }
 
-CommandRunner::CommandRunner(std::function<std::string(const std::string&)> answer)
+CommandRunner::CommandRunner(Answer answer)
     : m_answer(std::move(answer)), m_thread([this](const std::stop_token& stop) { serve(stop); }) {}
 
 CommandRunner::~CommandRunner() {
@@ -33,19 +35,33 @@ CommandRunner::~CommandRunner() {
     m_calls.clear();
 }
 
-void CommandRunner::submit(std::string message, WebKitScriptMessageReply* reply,
+void CommandRunner::submit(nlohmann::json request, Length length, WebKitScriptMessageReply* reply,
                            JSCContext* context) {
     // NOLINTNEXTLINE(cppcoreguidelines-owning-memory): owned by CallPtr from here on
     CallPtr call(new Call{
-        .message = std::move(message),
+        .request = std::move(request),
         .reply = decltype(Call::reply)(webkit_script_message_reply_ref(reply)),
         .context = GObjectPtr<JSCContext>(JSC_CONTEXT(g_object_ref(context))),
     });
+    // Only this, the main thread, adds calls and delivers the thread's answers, so nothing can
+    // change the count between the look and the answer.
+    if (length == Length::Short && outstanding() == 0) {
+        call->answer = m_answer(call->request);
+        deliver(call.get());
+        return;
+    }
     {
         const std::scoped_lock lock(m_mutex);
+        call->runner = this;
+        ++m_outstanding;
         m_calls.push_back(std::move(call));
     }
     m_ready.notify_one();
+}
+
+std::size_t CommandRunner::outstanding() {
+    const std::scoped_lock lock(m_mutex);
+    return m_outstanding;
 }
 
 void CommandRunner::serve(const std::stop_token& stop) {
@@ -59,7 +75,7 @@ void CommandRunner::serve(const std::stop_token& stop) {
             call = std::move(m_calls.front());
             m_calls.pop_front();
         }
-        call->answer = m_answer(call->message);
+        call->answer = m_answer(call->request);
         // The main thread answers the page and lets the call go. The page waits on every answer,
         // and at start-up the main loop is busy with WebKit's own work at default priority: an
         // answer queued behind it would hold back the first screen.
@@ -72,6 +88,10 @@ gboolean CommandRunner::deliver(gpointer data) {
     JSCValue* value = jsc_value_new_string(call.context.get(), call.answer.c_str());
     webkit_script_message_reply_return_value(call.reply.get(), value);
     g_object_unref(value);
+    if (call.runner != nullptr) {
+        const std::scoped_lock lock(call.runner->m_mutex);
+        --call.runner->m_outstanding;
+    }
     return G_SOURCE_REMOVE;
 }
 

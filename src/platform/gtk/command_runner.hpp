@@ -1,5 +1,6 @@
 #pragma once
 
+#include <nlohmann/json.hpp>
 #include <webkit2/webkit2.h>
 
 #include <condition_variable>
@@ -13,13 +14,16 @@
 
 namespace quillnest::platform::gtk {
 
-// Answers the page's calls one at a time, in the order they came, on a thread of its own, so that
-// a long command (sealing a large diary, an import) leaves the window drawing and the page able
-// to show its progress. Each answer goes back to the page on the main thread.
+// Answers the page's calls one at a time, in the order they came. A long command (sealing a
+// large diary, an import) runs on a thread of its own, so that the window goes on drawing and the
+// page can show its progress; its answer goes back on the main thread, and calls that come
+// meanwhile wait behind it. Any other call, with nothing waiting, is answered at once.
 class CommandRunner {
   public:
-    // `answer` turns a call's JSON text into the text the page receives.
-    explicit CommandRunner(std::function<std::string(const std::string&)> answer);
+    using Answer = std::function<std::string(const nlohmann::json& request)>;
+
+    // `answer` turns a call, read from its JSON text, into the text the page receives.
+    explicit CommandRunner(Answer answer);
     CommandRunner(const CommandRunner&) = delete;
     CommandRunner& operator=(const CommandRunner&) = delete;
     CommandRunner(CommandRunner&&) = delete;
@@ -27,8 +31,11 @@ class CommandRunner {
     // Calls still waiting are dropped; the one running is let finish.
     ~CommandRunner();
 
-    // Queues one call, to be answered through `reply` with a value of `context`.
-    void submit(std::string message, WebKitScriptMessageReply* reply, JSCContext* context);
+    enum class Length { Short, Long };
+
+    // Answers one call through `reply` with a value of `context`, at once or from the thread.
+    void submit(nlohmann::json request, Length length, WebKitScriptMessageReply* reply,
+                JSCContext* context);
 
   private:
     struct Call;
@@ -38,13 +45,17 @@ class CommandRunner {
     using CallPtr = std::unique_ptr<Call, CallDelete>;
 
     void serve(const std::stop_token& stop);
+    std::size_t outstanding();
     static gboolean deliver(gpointer data);
     static void release(gpointer data);
 
-    const std::function<std::string(const std::string&)> m_answer;
+    const Answer m_answer;
     std::mutex m_mutex;
     std::condition_variable_any m_ready;
     std::deque<CallPtr> m_calls;
+    // Calls handed to the thread whose answers the page has not had yet; while there are any,
+    // every call goes behind them, so that the page gets its answers in order.
+    std::size_t m_outstanding = 0;
     // Declared last, so that it is joined before anything it uses is destroyed.
     std::jthread m_thread;
 };

@@ -128,7 +128,7 @@ void on_activate(GtkApplication* application, gpointer data) {
     gtk::register_page_scheme(shell.context);
     gtk::handle_downloads(shell.context, shell.export_destination);
     shell.commands = std::make_unique<gtk::CommandRunner>(
-        [&shell](const std::string& message) { return gtk::answer_call(shell.hooks, message); });
+        [&shell](const nlohmann::json& request) { return gtk::answer_call(shell.hooks, request); });
     shell.bridge = gtk::create_bridge(*shell.commands);
     add_edit_actions(application);
 
