@@ -12,8 +12,8 @@ namespace {
 enum class BackupFate { Kept, Sealed, Removed };
 
 Result<StoredForm> current_form(AppState& state) {
-    const auto connection = state.db.lock();
-    return read_stored_form(connection.handle());
+    auto connection = state.db.lock();
+    return connection.stored_form();
 }
 
 // The wrapped data key of a diary file; an empty text when it has no master password.
@@ -77,7 +77,7 @@ Result<void> seal_backups(AppState& state, const DataKey& key) {
 }
 
 Result<void> switch_form(Database::Locked& connection, const DataKey& key, StoredForm wanted) {
-    const StoredForm current = TRY(read_stored_form(connection.handle()));
+    const StoredForm current = TRY(connection.stored_form());
     if (current == wanted) {
         return {};
     }

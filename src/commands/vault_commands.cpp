@@ -51,7 +51,7 @@ Result<void> write_record(Database::Locked& connection, const StoredRecord& reco
 // record cannot open.
 Result<void> rekey_and_write(Database::Locked& connection, const StoredRecord& record,
                              const std::optional<DataKey>& old_key, const DataKey& new_key) {
-    if (TRY(read_stored_form(connection.handle())) == StoredForm::Sealed) {
+    if (TRY(connection.stored_form()) == StoredForm::Sealed) {
         TRY(convert_entries(connection.handle(), connection.sealed_text(),
                             {.form = StoredForm::Sealed, .key = old_key ? &*old_key : nullptr},
                             {.form = StoredForm::Sealed, .key = &new_key}));
