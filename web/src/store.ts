@@ -7,10 +7,14 @@ import type { AppSettings, DiaryEntry, Page, View } from './types';
 export const ERROR_DISPLAY_MS = 3000;
 export const DEFAULT_AUTO_LOCK_MINUTES = 5;
 
+// What a keyboard shortcut asked the diary page to do once it is on screen.
+export type DiaryRequest = 'new-entry' | 'find';
+
 export interface AppState {
   view: View;
   page: Page;
   error: string;
+  diaryRequest: DiaryRequest | undefined;
   // The two settings as the page acts on them: minutes without input before locking (below 1:
   // never), and the mood a new entry starts with.
   autoLockMinutes: number;
@@ -32,6 +36,7 @@ export class AppStore {
     view: 'unlock',
     page: 'diary',
     error: '',
+    diaryRequest: undefined,
     autoLockMinutes: DEFAULT_AUTO_LOCK_MINUTES,
     defaultMood: MOOD_PALETTE[0],
   };
@@ -45,6 +50,17 @@ export class AppStore {
   setView = (view: View): void => this.update({ view });
 
   setPage = (page: Page): void => this.update({ page });
+
+  // Brings the diary page up and leaves it the request, which it takes with `takeDiaryRequest`.
+  requestDiary = (diaryRequest: DiaryRequest): void => this.update({ page: 'diary', diaryRequest });
+
+  takeDiaryRequest = (): DiaryRequest | undefined => {
+    const request = this.state.diaryRequest;
+    if (request !== undefined) {
+      this.update({ diaryRequest: undefined });
+    }
+    return request;
+  };
 
   setError = (error: string): void => {
     this.update({ error });

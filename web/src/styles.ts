@@ -33,3 +33,14 @@ export const plainWideButton = {
 
 // A short line of secondary text: a heading within a page, or a note where content would be.
 export const mutedLine = { fontSize: '13px', color: 'var(--text-secondary)' } as const;
+
+// An icon alone as a button: no box of its own, the icon's colour from the surrounding text.
+export const iconButton = {
+  display: 'flex',
+  padding: 0,
+  border: 'none',
+  borderRadius: '4px',
+  background: 'transparent',
+  color: 'inherit',
+  cursor: 'pointer',
+} as const;

@@ -187,7 +187,7 @@ describe('BackupSection', () => {
     expect(opened.mock.contexts).toEqual([document.getElementById('import-file')]);
 
     const field = chooseFile(text);
-    const status = screen.getByRole('status');
+    const status = screen.getByTestId('backup-status');
     await waitFor(() => expect(status.textContent).toBe('已导入：新增 3，更新 1，未变 0 ✓'));
     expect(calls.find((call) => call.cmd === 'import_data')).toEqual({ cmd: 'import_data', args: { json: text } });
     await waitFor(() => expect(commands(calls)).toEqual(['list_backups', 'import_data', 'list_backups']));
@@ -205,6 +205,6 @@ describe('BackupSection', () => {
     render(<BackupSection />);
     chooseFile('not json');
     await waitFor(() => expect(appStore.snapshot.error).toBe('导入失败: 不是导出文件'));
-    expect(screen.getByRole('status').textContent).toBe('');
+    expect(screen.getByTestId('backup-status').textContent).toBe('');
   });
 });

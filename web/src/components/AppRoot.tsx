@@ -8,6 +8,7 @@ import { ErrorToast } from './ErrorToast';
 import { LockScreen } from './LockScreen';
 import { SessionLock } from './SessionLock';
 import { SettingsPage } from './SettingsPage';
+import { Shortcuts } from './Shortcuts';
 import { Sidebar } from './Sidebar';
 
 export function AppRoot() {
@@ -45,6 +46,7 @@ export function AppRoot() {
           </main>
           <AutoLock />
           <SessionLock />
+          <Shortcuts />
         </div>
       ) : (
         <LockScreen />

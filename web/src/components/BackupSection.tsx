@@ -7,6 +7,7 @@ import { appStore, reportError } from '../store';
 import { mutedLine, plainWideButton } from '../styles';
 import type { BackupInfo } from '../types';
 import { BACKUPS_HEADING, BackupList, type Listing } from './BackupList';
+import { Announcement } from './Announcement';
 import { ConfirmDialog } from './ConfirmDialog';
 import { ImportButton } from './ImportButton';
 
@@ -86,6 +87,7 @@ export function BackupSection() {
               </>
             )}
           </button>
+          <Announcement text={created ? '已备份' : ''} />
           <ImportButton onImported={(counts) => showSummary(importSummary(counts))} onSettled={refresh} />
         </div>
         <div

@@ -8,7 +8,7 @@ import {
 } from '../commands';
 import { buildRequest, formOf, newEntryForm, type EntryForm } from '../entry_form';
 import { Plus, Search } from '../icons';
-import { appStore, reportError } from '../store';
+import { appStore, reportError, useAppStore } from '../store';
 import type { DiaryEntry, UpdateDiaryRequest } from '../types';
 import { ConfirmDialog } from './ConfirmDialog';
 import { EntryEditor } from './EntryEditor';
@@ -26,6 +26,31 @@ export function DiaryPage() {
   const [selected, setSelected] = useState<DiaryEntry | undefined>();
   const [editor, setEditor] = useState<Editor | undefined>(() => appStore.takeDraft());
   const [deleting, setDeleting] = useState<DiaryEntry | undefined>();
+  const { diaryRequest } = useAppStore();
+  const searchBox = useRef<HTMLInputElement>(null);
+  const list = useRef<HTMLDivElement>(null);
+
+  const startNewEntry = () => setEditor({ form: newEntryForm(appStore.snapshot.defaultMood) });
+
+  // Ctrl+N and Ctrl+F, pressed anywhere in the main layout, land here.
+  useEffect(() => {
+    const request = diaryRequest && appStore.takeDiaryRequest();
+    if (request === 'new-entry') {
+      startNewEntry();
+    } else if (request === 'find') {
+      searchBox.current?.focus();
+      searchBox.current?.select();
+    }
+  }, [diaryRequest]);
+
+  // The control that opened a dialog may be gone once the diary has changed (the entry's own
+  // buttons go with its selection); keyboard focus then goes to the list rather than nowhere.
+  const keepFocusInPage = () =>
+    setTimeout(() => {
+      if (document.activeElement === document.body || document.activeElement === null) {
+        list.current?.focus();
+      }
+    }, 0);
 
   // An editor still open when the page leaves the screen (the app locked itself) is kept in
   // memory and opens again after the next unlock.
@@ -69,6 +94,7 @@ export function DiaryPage() {
       setEditor(undefined);
       load();
       setSelected(undefined);
+      keepFocusInPage();
     }, reportError);
   };
 
@@ -77,6 +103,7 @@ export function DiaryPage() {
     deleteEntry(entry.id).then(() => {
       setSelected((current) => (current?.id === entry.id ? undefined : current));
       load();
+      keepFocusInPage();
     }, reportError);
   };
 
@@ -107,7 +134,10 @@ export function DiaryPage() {
               <Search size={14} />
             </span>
             <input
+              ref={searchBox}
               placeholder="搜索..."
+              aria-label="搜索日记"
+              aria-keyshortcuts="Control+F"
               value={keyword}
               onInput={(event) => setKeyword(event.currentTarget.value)}
               onKeyDown={(event) => event.key === 'Enter' && search()}
@@ -115,7 +145,7 @@ export function DiaryPage() {
                 width: '100%',
                 padding: '8px 8px 8px 28px',
                 borderRadius: '8px',
-                border: '1px solid var(--border)',
+                border: '1px solid var(--control-border)',
                 background: 'var(--bg-secondary)',
                 color: 'var(--text-primary)',
                 fontSize: '13px',
@@ -125,7 +155,8 @@ export function DiaryPage() {
           <button
             type="button"
             aria-label="写日记"
-            onClick={() => setEditor({ form: newEntryForm(appStore.snapshot.defaultMood) })}
+            aria-keyshortcuts="Control+N"
+            onClick={startNewEntry}
             style={{
               padding: '8px 10px',
               borderRadius: '8px',
@@ -139,7 +170,7 @@ export function DiaryPage() {
             <Plus size={16} />
           </button>
         </div>
-        <EntryList entries={entries} selectedId={selected?.id} onSelect={setSelected} />
+        <EntryList entries={entries} selectedId={selected?.id} onSelect={setSelected} listRef={list} />
       </div>
       <div style={{ flex: 1, overflowY: 'auto', padding: '24px' }}>
         {selected ? (

@@ -1,3 +1,5 @@
+import { useRef } from 'preact/hooks';
+
 interface Props {
   label: string;
   labelSize: number;
@@ -10,12 +12,52 @@ interface Props {
   onPick: (choice: string) => void;
 }
 
-// A row of emoji; the chosen one at full strength, the others faded.
+// Where each key moves within the row, as radio groups do: the arrows step and wrap, Home and
+// End jump to the ends.
+function target(key: string, from: number, count: number): number | undefined {
+  switch (key) {
+    case 'ArrowRight':
+    case 'ArrowDown':
+      return (from + 1) % count;
+    case 'ArrowLeft':
+    case 'ArrowUp':
+      return (from - 1 + count) % count;
+    case 'Home':
+      return 0;
+    case 'End':
+      return count - 1;
+    default:
+      return undefined;
+  }
+}
+
+// A row of emoji; the chosen one at full strength, the others faded. The row is one tab stop,
+// on the chosen emoji (or the first), and moving with the arrows chooses as it goes.
 export function EmojiPicker(props: Props) {
   const { label, labelSize, labelGap, choices, value, size, gap, fade, onPick } = props;
+  const group = useRef<HTMLDivElement>(null);
+  const chosen = choices.indexOf(value ?? '');
+  const stop = chosen >= 0 ? chosen : 0;
+
+  const onKeyDown = (event: KeyboardEvent, index: number) => {
+    if (event.key === ' ' || event.key === 'Enter') {
+      event.preventDefault();
+      onPick(choices[index]);
+      return;
+    }
+    const next = target(event.key, index, choices.length);
+    if (next === undefined) {
+      return;
+    }
+    event.preventDefault();
+    onPick(choices[next]);
+    group.current?.querySelectorAll<HTMLElement>('[role="radio"]')[next]?.focus();
+  };
+
   return (
     <div>
       <div
+        aria-hidden="true"
         style={{
           fontSize: `${labelSize}px`,
           color: 'var(--text-secondary)',
@@ -24,21 +66,26 @@ export function EmojiPicker(props: Props) {
       >
         {label}
       </div>
-      <div role="radiogroup" aria-label={label} style={{ display: 'flex', gap: `${gap}px` }}>
-        {choices.map((choice) => (
+      <div ref={group} role="radiogroup" aria-label={label} style={{ display: 'flex', gap: `${gap}px` }}>
+        {choices.map((choice, index) => (
           <span
             key={choice}
             role="radio"
             aria-checked={choice === value}
+            tabIndex={index === stop ? 0 : -1}
             onClick={() => onPick(choice)}
-            style={{
-              fontSize: `${size}px`,
-              cursor: 'pointer',
-              opacity: choice === value ? 1 : 0.3,
-              transition: fade ? 'opacity 0.1s' : undefined,
-            }}
+            onKeyDown={(event) => onKeyDown(event, index)}
+            style={{ fontSize: `${size}px`, borderRadius: '6px', cursor: 'pointer' }}
           >
-            {choice}
+            {/* Faded apart from the ring, which keeps its full contrast. */}
+            <span
+              style={{
+                opacity: choice === value ? 1 : 0.3,
+                transition: fade ? 'opacity 0.1s' : undefined,
+              }}
+            >
+              {choice}
+            </span>
           </span>
         ))}
       </div>

@@ -119,7 +119,7 @@ function Switch({ on, disabled, onToggle }: { on: boolean; disabled: boolean; on
         borderRadius: '13px',
         border: 'none',
         padding: 0,
-        background: on ? 'var(--accent)' : 'var(--border)',
+        background: on ? 'var(--accent)' : 'var(--control-border)',
         opacity: disabled ? 0.5 : 1,
         cursor: disabled ? 'default' : 'pointer',
         transition: 'background 0.2s',
@@ -169,6 +169,7 @@ function Progress({ text }: { text: string }) {
         ref={box}
         tabIndex={-1}
         role="alertdialog"
+        aria-modal="true"
         aria-label={text}
         aria-busy="true"
         data-testid="encryption-progress"

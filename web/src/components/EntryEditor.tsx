@@ -1,7 +1,10 @@
+import { useRef } from 'preact/hooks';
+import { useDialogFocus } from '../dialog_focus';
 import type { EntryForm } from '../entry_form';
 import { X } from '../icons';
 import { MOOD_PALETTE, WEATHER_PALETTE } from '../palettes';
 import { EmojiPicker } from './EmojiPicker';
+import { iconButton } from '../styles';
 import { DialogFooter, Overlay, dialogBox } from './Overlay';
 
 interface Props {
@@ -15,19 +18,33 @@ interface Props {
 const field = {
   padding: '10px',
   borderRadius: '8px',
-  border: '1px solid var(--border)',
+  border: '1px solid var(--control-border)',
   background: 'var(--bg-secondary)',
   color: 'var(--text-primary)',
   width: '100%',
 } as const;
 
+// Escape cancels as "取消" does, and Ctrl+Enter saves from any field.
 export function EntryEditor({ title, form, onChange, onSave, onClose }: Props) {
+  const box = useRef<HTMLDivElement>(null);
+  const titleField = useRef<HTMLInputElement>(null);
+  useDialogFocus(box, { initial: () => titleField.current, onEscape: onClose });
   const set = (change: EntryForm) => onChange({ ...form, ...change });
+  const onKeyDown = (event: KeyboardEvent) => {
+    if (event.key === 'Enter' && event.ctrlKey) {
+      event.preventDefault();
+      onSave();
+    }
+  };
   return (
     <Overlay layer={100}>
       <div
+        ref={box}
+        tabIndex={-1}
         role="dialog"
+        aria-modal="true"
         aria-label={title}
+        onKeyDown={onKeyDown}
         style={{ ...dialogBox, width: '500px', maxHeight: '85vh', overflowY: 'auto' }}
       >
         <div
@@ -39,13 +56,16 @@ export function EntryEditor({ title, form, onChange, onSave, onClose }: Props) {
           }}
         >
           <h2 style={{ fontSize: '17px', fontWeight: 700 }}>{title}</h2>
-          <span role="button" aria-label="关闭" onClick={onClose} style={{ display: 'flex', cursor: 'pointer' }}>
+          <button type="button" aria-label="关闭" onClick={onClose} style={iconButton}>
             <X size={20} />
-          </span>
+          </button>
         </div>
         <div style={{ display: 'flex', flexDirection: 'column', gap: '12px' }}>
           <input
+            ref={titleField}
             placeholder="标题 *"
+            aria-label="标题"
+            aria-required="true"
             value={form.title ?? ''}
             onInput={(event) => set({ title: event.currentTarget.value })}
             style={{ ...field, fontSize: '15px', fontWeight: 600 }}
@@ -83,12 +103,14 @@ export function EntryEditor({ title, form, onChange, onSave, onClose }: Props) {
           />
           <input
             placeholder="标签（逗号分隔）"
+            aria-label="标签"
             value={form.tags ?? ''}
             onInput={(event) => set({ tags: event.currentTarget.value })}
             style={{ ...field, fontSize: '14px' }}
           />
           <textarea
             placeholder="写下今天的故事..."
+            aria-label="内容"
             rows={10}
             value={form.content ?? ''}
             onInput={(event) => set({ content: event.currentTarget.value })}

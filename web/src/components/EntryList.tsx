@@ -1,3 +1,4 @@
+import type { Ref } from 'preact';
 import { useEffect, useRef, useState } from 'preact/hooks';
 import type { DiaryEntry } from '../types';
 
@@ -5,6 +6,8 @@ interface Props {
   entries: DiaryEntry[];
   selectedId: string | undefined;
   onSelect: (entry: DiaryEntry) => void;
+  // The list's focusable box, for the page to send keyboard focus back to.
+  listRef?: Ref<HTMLDivElement>;
 }
 
 // Every item is one line of title and one of date and weather, so all have the same height and
@@ -17,8 +20,37 @@ const FALLBACK_VIEW_HEIGHT = 1200;
 
 const oneLine = { whiteSpace: 'nowrap', overflow: 'hidden', textOverflow: 'ellipsis' } as const;
 
-export function EntryList({ entries, selectedId, onSelect }: Props) {
-  const scroller = useRef<HTMLDivElement>(null);
+export const optionId = (entry: DiaryEntry) => `entry-option-${entry.id}`;
+
+// Where a key moves the selection from `from` (-1: nothing selected yet), or undefined for a key
+// the list does not take.
+export function listTarget(key: string, from: number, count: number, pageRows: number): number | undefined {
+  if (count === 0) {
+    return undefined;
+  }
+  switch (key) {
+    case 'ArrowDown':
+      return Math.min(from + 1, count - 1);
+    case 'ArrowUp':
+      return from < 0 ? 0 : Math.max(from - 1, 0);
+    case 'Home':
+      return 0;
+    case 'End':
+      return count - 1;
+    case 'PageDown':
+      return Math.min(Math.max(from, 0) + pageRows, count - 1);
+    case 'PageUp':
+      return Math.max(from - pageRows, 0);
+    default:
+      return undefined;
+  }
+}
+
+// The list is one tab stop. The arrows, Home, End and the page keys move the selection, which
+// shows the entry as a click does; the selected item is announced as the list's active one and
+// scrolled into view, since only the items near the view exist.
+export function EntryList({ entries, selectedId, onSelect, listRef }: Props) {
+  const scroller = useRef<HTMLDivElement | null>(null);
   const [scrollTop, setScrollTop] = useState(0);
   const [viewHeight, setViewHeight] = useState(FALLBACK_VIEW_HEIGHT);
 
@@ -34,60 +66,106 @@ export function EntryList({ entries, selectedId, onSelect }: Props) {
 
   const first = Math.max(0, Math.floor(scrollTop / ROW) - SPARE_ROWS);
   const last = Math.min(entries.length, Math.ceil((scrollTop + viewHeight) / ROW) + SPARE_ROWS);
+  const selectedIndex = entries.findIndex((entry) => entry.id === selectedId);
+  const selectedShown = selectedIndex >= first && selectedIndex < last;
 
+  const bindScroller = (element: HTMLDivElement | null) => {
+    scroller.current = element;
+    if (typeof listRef === 'function') {
+      listRef(element);
+    } else if (listRef) {
+      listRef.current = element;
+    }
+  };
+
+  // Scrolls just enough to show the whole item, as a list box does for its active option.
+  const reveal = (index: number) => {
+    const element = scroller.current;
+    if (!element) {
+      return;
+    }
+    const top = index * ROW;
+    if (top < element.scrollTop) {
+      element.scrollTop = top;
+    } else if (top + ITEM_HEIGHT > element.scrollTop + element.clientHeight) {
+      element.scrollTop = top + ITEM_HEIGHT - element.clientHeight;
+    }
+    setScrollTop(element.scrollTop);
+  };
+
+  const onKeyDown = (event: KeyboardEvent) => {
+    const pageRows = Math.max(1, Math.floor((scroller.current?.clientHeight ?? 0) / ROW));
+    const next = listTarget(event.key, selectedIndex, entries.length, pageRows);
+    if (next === undefined) {
+      return;
+    }
+    event.preventDefault();
+    reveal(next);
+    if (next !== selectedIndex) {
+      onSelect(entries[next]);
+    }
+  };
+
+  const empty = entries.length === 0;
+  // One box in both states, so that the size it is watched for stays the one on screen.
   return (
     <div
-      ref={scroller}
-      role="listbox"
-      aria-label="日记"
+      ref={bindScroller}
+      role={empty ? undefined : 'listbox'}
+      aria-label={empty ? undefined : '日记列表'}
+      tabIndex={empty ? undefined : 0}
+      aria-activedescendant={selectedShown ? optionId(entries[selectedIndex]) : undefined}
+      onKeyDown={onKeyDown}
       onScroll={(event) => setScrollTop(event.currentTarget.scrollTop)}
-      style={{ flex: 1, overflowY: 'auto', padding: '0 8px' }}
+      style={{ flex: 1, overflowY: 'auto', padding: '0 8px', outlineOffset: '-2px' }}
     >
-      {entries.length === 0 ? (
+      {empty ? (
         <div style={{ padding: '40px', textAlign: 'center', color: 'var(--text-secondary)', fontSize: '13px' }}>
           暂无日记
         </div>
       ) : (
-        <div style={{ height: `${entries.length * ROW}px`, position: 'relative' }}>
-          {entries.slice(first, last).map((entry, offset) => {
-            const selected = entry.id === selectedId;
-            return (
+      <div style={{ height: `${entries.length * ROW}px`, position: 'relative' }}>
+        {entries.slice(first, last).map((entry, offset) => {
+          const selected = entry.id === selectedId;
+          return (
+            <div
+              key={entry.id}
+              id={optionId(entry)}
+              role="option"
+              aria-selected={selected}
+              aria-label={`${entry.title}，${entry.date}`}
+              aria-posinset={first + offset + 1}
+              aria-setsize={entries.length}
+              onClick={() => onSelect(entry)}
+              style={{
+                position: 'absolute',
+                top: `${(first + offset) * ROW}px`,
+                left: 0,
+                right: 0,
+                height: `${ITEM_HEIGHT}px`,
+                padding: '10px 12px',
+                borderRadius: '8px',
+                cursor: 'pointer',
+                background: selected ? 'var(--accent)' : 'transparent',
+                color: selected ? '#fff' : 'var(--text-primary)',
+              }}
+            >
+              <div style={{ fontWeight: 600, fontSize: '14px', marginBottom: '4px', ...oneLine }}>
+                {entry.mood} {entry.title}
+              </div>
               <div
-                key={entry.id}
-                role="option"
-                aria-selected={selected}
-                aria-posinset={first + offset + 1}
-                aria-setsize={entries.length}
-                onClick={() => onSelect(entry)}
                 style={{
-                  position: 'absolute',
-                  top: `${(first + offset) * ROW}px`,
-                  left: 0,
-                  right: 0,
-                  height: `${ITEM_HEIGHT}px`,
-                  padding: '10px 12px',
-                  borderRadius: '8px',
-                  cursor: 'pointer',
-                  background: selected ? 'var(--accent)' : 'transparent',
-                  color: selected ? '#fff' : 'var(--text-primary)',
+                  fontSize: '12px',
+                  color: selected ? '#fff' : 'var(--text-secondary)',
+                  ...oneLine,
                 }}
               >
-                <div style={{ fontWeight: 600, fontSize: '14px', marginBottom: '4px', ...oneLine }}>
-                  {entry.mood} {entry.title}
-                </div>
-                <div
-                  style={{
-                    fontSize: '12px',
-                    color: selected ? 'rgba(255,255,255,0.7)' : 'var(--text-secondary)',
-                    ...oneLine,
-                  }}
-                >
-                  {entry.date} · {entry.weather}
-                </div>
+                {entry.date} · {entry.weather}
               </div>
-            );
-          })}
-        </div>
+            </div>
+          );
+        })}
+      </div>
       )}
     </div>
   );

@@ -1,5 +1,6 @@
 import { tagPills } from '../entry_form';
 import { Pencil, Trash2 } from '../icons';
+import { iconButton } from '../styles';
 import type { DiaryEntry } from '../types';
 
 interface Props {
@@ -29,12 +30,12 @@ export function EntryView({ entry, onEdit, onDelete }: Props) {
           </div>
         </div>
         <div style={{ display: 'flex', gap: '8px' }}>
-          <span role="button" aria-label="编辑" onClick={onEdit} style={{ display: 'flex', cursor: 'pointer', color: 'var(--text-secondary)' }}>
+          <button type="button" aria-label="编辑" onClick={onEdit} style={{ ...iconButton, color: 'var(--text-secondary)' }}>
             <Pencil size={18} />
-          </span>
-          <span role="button" aria-label="删除" onClick={onDelete} style={{ display: 'flex', cursor: 'pointer', color: '#ff3b30' }}>
+          </button>
+          <button type="button" aria-label="删除" onClick={onDelete} style={{ ...iconButton, color: '#ff3b30' }}>
             <Trash2 size={18} />
-          </span>
+          </button>
         </div>
       </div>
       {pills.length > 0 && (
@@ -48,7 +49,6 @@ export function EntryView({ entry, onEdit, onDelete }: Props) {
                 fontSize: '12px',
                 background: 'var(--accent)',
                 color: '#fff',
-                opacity: 0.8,
               }}
             >
               {pill}

@@ -1,5 +1,8 @@
 import { appStore, useAppStore } from '../store';
 
+// Fields that an error is about point at the toast for their description.
+export const ERROR_TOAST_ID = 'error-toast';
+
 export function ErrorToast() {
   const { error } = useAppStore();
   if (error === '') {
@@ -7,6 +10,7 @@ export function ErrorToast() {
   }
   return (
     <div
+      id={ERROR_TOAST_ID}
       role="alert"
       onClick={() => appStore.setError('')}
       style={{
@@ -15,7 +19,7 @@ export function ErrorToast() {
         right: '12px',
         padding: '10px 18px',
         borderRadius: '8px',
-        background: '#ff3b30',
+        background: 'var(--danger-fill)',
         color: '#fff',
         fontSize: '13px',
         cursor: 'pointer',

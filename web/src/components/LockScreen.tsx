@@ -1,29 +1,33 @@
-import { useState } from 'preact/hooks';
+import { useEffect, useRef, useState } from 'preact/hooks';
 import { setupMasterPassword, unlock } from '../commands';
 import { BookOpen, Eye, EyeOff } from '../icons';
 import { openMainLayout } from '../session';
-import { accentButton } from '../styles';
+import { accentButton, iconButton } from '../styles';
 import { appStore, reportError, useAppStore } from '../store';
+import { ERROR_TOAST_ID } from './ErrorToast';
 
 const fieldStyle = {
   width: '100%',
   padding: '12px',
   borderRadius: '8px',
-  border: '1px solid var(--border)',
+  border: '1px solid var(--control-border)',
   background: 'var(--bg-secondary)',
   color: 'var(--text-primary)',
   fontSize: '15px',
   boxSizing: 'border-box',
-  outline: 'none',
 } as const;
 
 export function LockScreen() {
-  const { view } = useAppStore();
+  const { view, error } = useAppStore();
   const setup = view === 'setup';
   const [password, setPassword] = useState('');
   const [confirm, setConfirm] = useState('');
   const [revealed, setRevealed] = useState(false);
   const [busy, setBusy] = useState(false);
+  const passwordField = useRef<HTMLInputElement>(null);
+
+  // The attribute alone focuses the field only when the window first opens, not after a lock.
+  useEffect(() => passwordField.current?.focus(), []);
 
   const submit = () => {
     if (busy || password === '') {
@@ -49,10 +53,12 @@ export function LockScreen() {
   };
 
   const type = revealed ? 'text' : 'password';
+  // While an error shows, the password fields are marked wrong and described by it.
+  const errorLink = error === '' ? {} : { 'aria-invalid': true, 'aria-describedby': ERROR_TOAST_ID };
   const ToggleIcon = revealed ? EyeOff : Eye;
 
   return (
-    <div
+    <main
       style={{
         height: '100vh',
         display: 'flex',
@@ -91,33 +97,38 @@ export function LockScreen() {
           <input
             type={type}
             placeholder="主密码"
+            aria-label="主密码"
+            {...errorLink}
             value={password}
+            ref={passwordField}
             autoFocus
             onInput={(event) => setPassword(event.currentTarget.value)}
             onKeyDown={onKeyDown(!setup)}
             style={{ ...fieldStyle, paddingRight: '40px' }}
           />
-          <span
-            role="button"
+          <button
+            type="button"
             aria-label={revealed ? '隐藏密码' : '显示密码'}
+            aria-pressed={revealed}
             onClick={() => setRevealed(!revealed)}
             style={{
+              ...iconButton,
               position: 'absolute',
               right: '12px',
               top: '50%',
               transform: 'translateY(-50%)',
-              display: 'flex',
               color: 'var(--text-secondary)',
-              cursor: 'pointer',
             }}
           >
             <ToggleIcon size={18} />
-          </span>
+          </button>
         </div>
         {setup && (
           <input
             type={type}
             placeholder="确认密码"
+            aria-label="确认密码"
+            {...errorLink}
             value={confirm}
             onInput={(event) => setConfirm(event.currentTarget.value)}
             onKeyDown={onKeyDown(true)}
@@ -133,6 +144,6 @@ export function LockScreen() {
           {busy ? '处理中...' : setup ? '创建密码' : '解锁'}
         </button>
       </div>
-    </div>
+    </main>
   );
 }

@@ -7,6 +7,7 @@ import { parseMinutes } from '../settings_form';
 import { accentButton, plainWideButton, wideButton } from '../styles';
 import { appStore, reportError } from '../store';
 import type { AppSettings } from '../types';
+import { Announcement } from './Announcement';
 import { BackupSection } from './BackupSection';
 import { ConfirmDialog } from './ConfirmDialog';
 import { EmojiPicker } from './EmojiPicker';
@@ -70,7 +71,7 @@ export function SettingsPage() {
               width: '100%',
               padding: '10px',
               borderRadius: '8px',
-              border: '1px solid var(--border)',
+              border: '1px solid var(--control-border)',
               background: 'var(--bg-secondary)',
               color: 'var(--text-primary)',
               fontSize: '14px',
@@ -95,6 +96,7 @@ export function SettingsPage() {
         >
           {saved ? '已保存 ✓' : '保存设置'}
         </button>
+        <Announcement text={saved ? '已保存' : ''} />
         <hr style={{ border: 'none', borderTop: '1px solid var(--border)', margin: '8px 0' }} />
         <button
           type="button"
@@ -109,7 +111,7 @@ export function SettingsPage() {
         <button
           type="button"
           onClick={() => setConfirmingWipe(true)}
-          style={{ ...wideButton, border: 'none', background: '#ff3b30', color: '#fff', fontWeight: 600 }}
+          style={{ ...wideButton, border: 'none', background: 'var(--danger-fill)', color: '#fff', fontWeight: 600 }}
         >
           <Trash2 size={16} />
           清除所有数据

@@ -17,13 +17,16 @@ const NAV_ITEMS: NavItem[] = [
 
 const itemStyle = {
   display: 'flex',
+  width: '100%',
+  border: 'none',
+  textAlign: 'left',
   alignItems: 'center',
   gap: '10px',
   padding: '10px 12px',
   borderRadius: '8px',
   marginBottom: '2px',
   cursor: 'pointer',
-};
+} as const;
 
 export function Sidebar() {
   const { page } = useAppStore();
@@ -47,19 +50,19 @@ export function Sidebar() {
           padding: '20px 16px',
           fontWeight: 700,
           fontSize: '18px',
-          color: 'var(--accent)',
+          color: 'var(--accent-text)',
         }}
       >
         <BookOpen size={22} />
         Inkmoss
       </div>
-      <nav style={{ flex: 1, padding: '0 8px' }}>
+      <nav aria-label="页面" style={{ flex: 1, padding: '0 8px' }}>
         {NAV_ITEMS.map(({ key, label, Icon }) => {
           const active = key === page;
           return (
-            <div
+            <button
+              type="button"
               key={key}
-              role="button"
               aria-current={active ? 'page' : undefined}
               onClick={() => appStore.setPage(key)}
               style={{
@@ -71,19 +74,20 @@ export function Sidebar() {
             >
               <Icon size={18} />
               {label}
-            </div>
+            </button>
           );
         })}
       </nav>
       <div style={{ padding: '12px 8px', borderTop: '1px solid var(--border)' }}>
-        <div
-          role="button"
+        <button
+          type="button"
+          aria-keyshortcuts="Control+L"
           onClick={lockNow}
-          style={{ ...itemStyle, color: 'var(--text-secondary)' }}
+          style={{ ...itemStyle, background: 'transparent', color: 'var(--text-secondary)' }}
         >
           <Lock size={18} />
           锁定
-        </div>
+        </button>
       </div>
     </aside>
   );

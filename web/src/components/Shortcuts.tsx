@@ -1,0 +1,29 @@
+import { useEffect } from 'preact/hooks';
+import { lockNow } from '../session';
+import { appStore } from '../store';
+
+// The main layout's keys, heard from anywhere in it: Ctrl+N writes a new entry, Ctrl+F goes to
+// the search box (both on the diary page) and Ctrl+L locks. While a dialog is open only Ctrl+L
+// acts; the others would reach behind it.
+export function Shortcuts() {
+  useEffect(() => {
+    const onKey = (event: KeyboardEvent) => {
+      if (!event.ctrlKey || event.altKey || event.metaKey || event.shiftKey) {
+        return;
+      }
+      const key = event.key.toLowerCase();
+      const dialogOpen = document.querySelector('[aria-modal="true"]') !== null;
+      if (key === 'l') {
+        event.preventDefault();
+        void lockNow();
+      } else if ((key === 'n' || key === 'f') && !dialogOpen) {
+        event.preventDefault();
+        appStore.requestDiary(key === 'n' ? 'new-entry' : 'find');
+      }
+    };
+    window.addEventListener('keydown', onKey);
+    return () => window.removeEventListener('keydown', onKey);
+  }, []);
+
+  return null;
+}
