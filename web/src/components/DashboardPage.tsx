@@ -53,7 +53,8 @@ export function DashboardPage() {
       <div
         style={{
           display: 'grid',
-          gridTemplateColumns: 'repeat(4, 1fr)',
+          // Four across in the window as it opens; fewer once text is made much larger.
+          gridTemplateColumns: 'repeat(auto-fit, minmax(140px, 1fr))',
           gap: '16px',
           marginBottom: '24px',
         }}

@@ -111,7 +111,8 @@ export function DiaryPage() {
     <div style={{ display: 'flex', height: '100%' }}>
       <div
         style={{
-          width: '300px',
+          // Narrower only when larger text leaves the entry too little room.
+          width: 'min(300px, 45%)',
           flexShrink: 0,
           display: 'flex',
           flexDirection: 'column',

@@ -66,7 +66,7 @@ export function EmojiPicker(props: Props) {
       >
         {label}
       </div>
-      <div ref={group} role="radiogroup" aria-label={label} style={{ display: 'flex', gap: `${gap}px` }}>
+      <div ref={group} role="radiogroup" aria-label={label} style={{ display: 'flex', flexWrap: 'wrap', gap: `${gap}px` }}>
         {choices.map((choice, index) => (
           <span
             key={choice}

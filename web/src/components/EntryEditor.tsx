@@ -70,7 +70,7 @@ export function EntryEditor({ title, form, onChange, onSave, onClose }: Props) {
             onInput={(event) => set({ title: event.currentTarget.value })}
             style={{ ...field, fontSize: '15px', fontWeight: 600 }}
           />
-          <div style={{ display: 'flex', gap: '16px', alignItems: 'center' }}>
+          <div style={{ display: 'flex', flexWrap: 'wrap', gap: '16px', alignItems: 'center' }}>
             <EmojiPicker
               label="心情"
               labelSize={12}

@@ -58,18 +58,22 @@ export function LockScreen() {
   const ToggleIcon = revealed ? EyeOff : Eye;
 
   return (
+    // Centred by its own margins rather than the box's alignment, so that text made larger
+    // scrolls from the top instead of being cut off above and below.
     <main
       style={{
         height: '100vh',
         display: 'flex',
-        alignItems: 'center',
-        justifyContent: 'center',
+        overflowY: 'auto',
+        padding: '24px',
         background: 'var(--bg-primary)',
       }}
     >
       <div
         style={{
+          margin: 'auto',
           width: '320px',
+          maxWidth: '100%',
           display: 'flex',
           flexDirection: 'column',
           alignItems: 'center',

@@ -19,8 +19,12 @@ export function Overlay({ layer, children }: { layer: number; children: Componen
   );
 }
 
-// The box every dialog draws above the overlay; each adds its own size.
+// The box every dialog draws above the overlay; each adds its own size. Text made larger never
+// pushes it past the window's edges: it scrolls instead.
 export const dialogBox = {
+  maxWidth: 'calc(100vw - 32px)',
+  maxHeight: 'calc(100vh - 32px)',
+  overflowY: 'auto' as const,
   background: 'var(--bg-primary)',
   borderRadius: '16px',
   padding: '24px',

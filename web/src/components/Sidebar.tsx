@@ -33,6 +33,7 @@ export function Sidebar() {
 
   return (
     <aside
+      class="sidebar"
       style={{
         width: '200px',
         flexShrink: 0,
@@ -54,7 +55,7 @@ export function Sidebar() {
         }}
       >
         <BookOpen size={22} />
-        Inkmoss
+        <span class="sidebar-label">Inkmoss</span>
       </div>
       <nav aria-label="页面" style={{ flex: 1, padding: '0 8px' }}>
         {NAV_ITEMS.map(({ key, label, Icon }) => {
@@ -73,7 +74,7 @@ export function Sidebar() {
               }}
             >
               <Icon size={18} />
-              {label}
+              <span class="sidebar-label">{label}</span>
             </button>
           );
         })}
@@ -86,7 +87,7 @@ export function Sidebar() {
           style={{ ...itemStyle, background: 'transparent', color: 'var(--text-secondary)' }}
         >
           <Lock size={18} />
-          锁定
+          <span class="sidebar-label">锁定</span>
         </button>
       </div>
     </aside>
