@@ -54,6 +54,8 @@ add_executable(quillnest
   src/platform/gtk/main_window.cpp
   src/platform/gtk/session_lock.cpp
   src/platform/gtk/page_scheme.cpp
+  src/platform/gtk/page_zoom.cpp
+  src/platform/gtk/zoom_keys.cpp
   src/platform/gtk/bridge.cpp
   src/platform/gtk/command_runner.cpp
   src/platform/gtk/navigation.cpp

@@ -10,7 +10,7 @@ packages=(
   clang-format-19 clang-tidy-19 clang-19 libclang-rt-19-dev
   libgtk-3-dev libwebkit2gtk-4.1-dev libbrotli-dev librsvg2-dev
   fonts-noto-cjk fonts-noto-color-emoji
-  xvfb xauth x11-utils webkit2gtk-driver imagemagick curl dbus-daemon libglib2.0-bin
+  xvfb xauth x11-utils xdotool webkit2gtk-driver imagemagick curl dbus-daemon libglib2.0-bin
   librsvg2-bin icnsutils dpkg-dev lintian desktop-file-utils appstream man-db
 )
 # The page is built with Node.js; the machine's own is used when it has one.

@@ -38,29 +38,36 @@ HomeSources current_home_sources() {
     // NOLINTBEGIN(concurrency-mt-unsafe)
     const char* xdg_data_home = std::getenv("XDG_DATA_HOME");
     const char* home = std::getenv("HOME");
+    const char* xdg_config_home = std::getenv("XDG_CONFIG_HOME");
     // NOLINTEND(concurrency-mt-unsafe)
     return {
         .xdg_data_home = non_empty(xdg_data_home),
         .home = non_empty(home),
         .passwd_home = passwd_home(),
+        .xdg_config_home = non_empty(xdg_config_home),
     };
 }
 
-std::expected<std::filesystem::path, std::string> app_data_dir(const HomeSources& sources) {
-#ifdef __APPLE__
-    const std::filesystem::path base = "Library/Application Support";
-#else
-    if (sources.xdg_data_home) {
-        return std::filesystem::path(*sources.xdg_data_home) / identity::app_identifier;
+std::expected<std::filesystem::path, std::string> app_dir_in(
+    const std::optional<std::string>& xdg_base, const std::filesystem::path& home_base,
+    const HomeSources& sources) {
+    if (xdg_base) {
+        return std::filesystem::path(*xdg_base) / identity::app_identifier;
     }
-    const std::filesystem::path base = ".local/share";
-#endif
     const std::optional<std::string>& home = sources.home ? sources.home : sources.passwd_home;
     if (!home) {
         return std::unexpected(
             "no home directory: HOME is not set and the user has no home in the passwd database");
     }
-    return std::filesystem::path(*home) / base / identity::app_identifier;
+    return std::filesystem::path(*home) / home_base / identity::app_identifier;
+}
+
+std::expected<std::filesystem::path, std::string> app_data_dir(const HomeSources& sources) {
+#ifdef __APPLE__
+    return app_dir_in(std::nullopt, "Library/Application Support", sources);
+#else
+    return app_dir_in(sources.xdg_data_home, ".local/share", sources);
+#endif
 }
 
 }  // namespace quillnest

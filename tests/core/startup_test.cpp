@@ -1,5 +1,6 @@
 #include "lib/startup.hpp"
 
+#include "lib/config_dir.hpp"
 #include "lib/data_dir.hpp"
 #include "test_support.hpp"
 
@@ -28,6 +29,28 @@ TEST(AppDataDir, ComesFromXdgDataHomeThenHomeThenPasswd) {
         EXPECT_EQ(app_data_dir(c.sources), std::filesystem::path(c.expected));
     }
     EXPECT_FALSE(app_data_dir({std::nullopt, std::nullopt, std::nullopt}).has_value());
+}
+
+TEST(AppConfigDir, ComesFromXdgConfigHomeThenHomeThenPasswd) {
+    struct Case {
+        HomeSources sources;
+        const char* expected;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {{"/x/data", "/home/a", "/home/p", "/x/config"}, "/x/config/cn.tessaloft.quillnest"},
+        {{"/x/data", "/home/a", "/home/p", std::nullopt}, "/home/a/.config/cn.tessaloft.quillnest"},
+        {{std::nullopt, std::nullopt, "/home/p", std::nullopt}, "/home/p/.config/cn.tessaloft.quillnest"},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.expected);
+        EXPECT_EQ(app_config_dir(c.sources), std::filesystem::path(c.expected));
+    }
+    // Each directory follows its own variable only.
+    EXPECT_EQ(app_data_dir({std::nullopt, "/home/a", std::nullopt, "/x/config"}),
+              std::filesystem::path("/home/a/.local/share/cn.tessaloft.quillnest"));
+    EXPECT_FALSE(app_config_dir({"/x/data", std::nullopt, std::nullopt, std::nullopt}).has_value());
 }
 
 TEST(Startup, FirstLaunchCreatesTheDirectoryAndTheDatabaseAndStartsLocked) {

@@ -19,7 +19,7 @@ test('the lock screen follows the system into dark mode', async () => {
   const colours = await session.execute(`
     const style = getComputedStyle(document.documentElement);
     return [style.getPropertyValue('--bg-primary').trim(), style.getPropertyValue('--accent').trim()];`);
-  assert.deepEqual(colours, ['#1c1c1e', '#bf5af2']);
+  assert.deepEqual(colours, ['#1c1c1e', '#a64ed3']);
   // Typing through the driver drops emoji, so the text is set the way an input method would.
   await session.execute(`
     const input = document.querySelector('input[placeholder="主密码"]');

@@ -29,10 +29,10 @@ export async function writeEntry(session, { title, content, tags, mood, weather 
   await session.click("//button[@aria-label='写日记']");
   await session.type(byPlaceholder('标题 *'), title);
   if (mood) {
-    await session.click(`//*[@role='radiogroup'][@aria-label='心情']/*[text()='${mood}']`);
+    await session.click(`//*[@role='radiogroup'][@aria-label='心情']/*[normalize-space(.)='${mood}']`);
   }
   if (weather) {
-    await session.click(`//*[@role='radiogroup'][@aria-label='天气']/*[text()='${weather}']`);
+    await session.click(`//*[@role='radiogroup'][@aria-label='天气']/*[normalize-space(.)='${weather}']`);
   }
   if (tags) {
     await session.type(byPlaceholder('标签（逗号分隔）'), tags);

@@ -100,6 +100,16 @@ export class Session {
     });
   }
 
+  // Holds keys down together and lets them go in the reverse order, the way a shortcut is
+  // pressed: keys('\uE009', '=') is Ctrl+=. They go to whatever has the focus.
+  async keys(...values) {
+    const down = values.map((value) => ({ type: 'keyDown', value }));
+    const up = [...values].reverse().map((value) => ({ type: 'keyUp', value }));
+    await this.command('POST', '/actions', {
+      actions: [{ type: 'key', id: 'keyboard', actions: [...down, ...up] }],
+    });
+  }
+
   async clear(xpath) {
     await this.command('POST', `/element/${await this.find(xpath)}/clear`, {});
   }

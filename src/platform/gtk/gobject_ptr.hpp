@@ -20,4 +20,11 @@ struct GErrorFree {
 
 using GErrorPtr = std::unique_ptr<GError, GErrorFree>;
 
+struct GFree {
+    void operator()(gpointer memory) const { g_free(memory); }
+};
+
+// Owns a string GLib allocated.
+using GCharPtr = std::unique_ptr<gchar, GFree>;
+
 }  // namespace quillnest::platform::gtk

@@ -1,23 +1,28 @@
 #include "platform/shell.hpp"
 
 #include "identity.hpp"
+#include "lib/config_dir.hpp"
 #include "platform/gtk/bridge.hpp"
 #include "platform/gtk/downloads.hpp"
 #include "platform/gtk/gobject_ptr.hpp"
 #include "platform/gtk/main_window.hpp"
 #include "platform/gtk/page_scheme.hpp"
+#include "platform/gtk/page_zoom.hpp"
 #include "platform/gtk/session_lock.hpp"
+#include "platform/gtk/zoom_keys.hpp"
 
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
 #include <algorithm>
 #include <array>
+#include <filesystem>
 #include <memory>
 #include <optional>
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace quillnest::platform {
 
@@ -36,6 +41,7 @@ struct Shell {
     GtkWindow* window = nullptr;
     std::unique_ptr<gtk::SessionLockWatch> session_lock{};
     std::unique_ptr<gtk::CommandRunner> commands{};
+    std::unique_ptr<gtk::PageZoom> zoom{};
 };
 
 // Tells the page, as the shell's own event, that the diary has been locked for it.
@@ -92,9 +98,19 @@ void add_edit_actions(GtkApplication* application) {
     }
 }
 
+// Without a home there is nowhere to keep the level; start-up reports the missing home itself.
+std::optional<std::filesystem::path> zoom_directory() {
+    auto directory = app_config_dir(current_home_sources());
+    if (!directory) {
+        return std::nullopt;
+    }
+    return std::move(*directory);
+}
+
 WebKitWebView* on_automation_view(WebKitAutomationSession* /*session*/, gpointer data) {
     auto& shell = *static_cast<Shell*>(data);
     WebKitWebView* view = gtk::create_web_view(shell.context, shell.bridge, Automation::Controlled);
+    shell.zoom->apply(view);
     shell.window = gtk::create_main_window(shell.application, view);
     return view;
 }
@@ -131,6 +147,8 @@ void on_activate(GtkApplication* application, gpointer data) {
         [&shell](const nlohmann::json& request) { return gtk::answer_call(shell.hooks, request); });
     shell.bridge = gtk::create_bridge(*shell.commands);
     add_edit_actions(application);
+    shell.zoom = std::make_unique<gtk::PageZoom>(zoom_directory());
+    gtk::add_zoom_keys(application, shell.bridge, *shell.zoom);
 
     if (shell.automation == Automation::Controlled) {
         webkit_web_context_set_automation_allowed(shell.context, TRUE);
@@ -143,6 +161,7 @@ void on_activate(GtkApplication* application, gpointer data) {
         return;
     }
     WebKitWebView* view = gtk::create_web_view(shell.context, shell.bridge, Automation::Off);
+    shell.zoom->apply(view);
     shell.window = gtk::create_main_window(application, view);
     shell.hooks.setup();
     watch_session(shell);
