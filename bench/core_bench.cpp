@@ -256,6 +256,8 @@ constexpr std::array pairs{
     Pair{"get_entries_100k", 2.00},
     Pair{"search_100k", 1.50},
     Pair{"dashboard_100k", 1.30},
+    Pair{"activity_100k", 1.50},
+    Pair{"tag_stats_100k", 1.50},
     Pair{"export_100k", 2.00},
     Pair{"backup_10k", 1.30},
     // Restoring is copying a backup in; its floor is the one copy of the same size.
@@ -419,6 +421,57 @@ int run(int argc, char** argv) {
     add("dashboard_100k/floor", [&](benchmark::State& state) {
         for (auto _ : state) {
             raw_dashboard(raw_100k);
+        }
+    });
+
+    // Every day of the data set's ten years, against the plain count of each day's entries and
+    // characters.
+    const std::string activity_args = R"({"from":"2016-01-01","to":"2026-12-31"})";
+    add("activity_100k/ours", [&](benchmark::State& state) {
+        for (auto _ : state) {
+            benchmark::DoNotOptimize(
+                checked(dispatch(*large, "get_activity", std::string_view(activity_args))));
+        }
+    });
+    add("activity_100k/floor", [&](benchmark::State& state) {
+        RawStatement query(raw_100k,
+                           "SELECT date, COUNT(*), SUM(LENGTH(content)) FROM diary_entries "
+                           "WHERE date BETWEEN ?1 AND ?2 GROUP BY date");
+        for (auto _ : state) {
+            query.bind_text(1, "2016-01-01");
+            query.bind_text(2, "2026-12-31");
+            long long total = 0;
+            while (query.step()) {
+                total += query.integer(1) + query.integer(2) +
+                         static_cast<long long>(query.text(0).size());
+            }
+            query.reset();
+            benchmark::DoNotOptimize(total);
+        }
+    });
+
+    add("tag_stats_100k/ours", [&](benchmark::State& state) {
+        for (auto _ : state) {
+            benchmark::DoNotOptimize(
+                checked(dispatch(*large, "get_tag_stats", std::string_view("{}"))));
+        }
+    });
+    add("tag_stats_100k/floor", [&](benchmark::State& state) {
+        RawStatement query(raw_100k, "SELECT tags FROM diary_entries");
+        for (auto _ : state) {
+            std::size_t pieces = 0;
+            while (query.step()) {
+                const std::string tags = query.text(0);
+                std::string_view rest = tags;
+                for (auto comma = rest.find(','); comma != std::string_view::npos;
+                     comma = rest.find(',')) {
+                    pieces += comma == 0 ? 0 : 1;
+                    rest.remove_prefix(comma + 1);
+                }
+                pieces += rest.empty() ? 0 : 1;
+            }
+            query.reset();
+            benchmark::DoNotOptimize(pieces);
         }
     });
 

@@ -1,14 +1,17 @@
 #include "lib/command_table.hpp"
 
+#include "commands/activity.hpp"
 #include "commands/backup_commands.hpp"
 #include "commands/dashboard.hpp"
 #include "commands/encryption_commands.hpp"
 #include "commands/entry_commands.hpp"
 #include "commands/export_wipe.hpp"
 #include "commands/import_data.hpp"
+#include "commands/on_this_day.hpp"
 #include "commands/settings_commands.hpp"
 #include "commands/vault_commands.hpp"
 #include "errors/result.hpp"
+#include "models/calendar_date.hpp"
 #include "models/json_decode.hpp"
 #include "models/json_text.hpp"
 
@@ -40,6 +43,24 @@ Reply answer(Result<EntryListJson>&& result) {
         return Reply::rejected(result.error().display());
     }
     return Reply::resolved(std::move(result->text));
+}
+
+// Long lists of small records, written without building a JSON value for each.
+template <typename T>
+    requires requires(std::string& out, const T& item) { append_json(out, item); }
+Reply answer(const Result<std::vector<T>>& result) {
+    if (!result) {
+        return Reply::rejected(result.error().display());
+    }
+    std::string text = "[";
+    for (const T& item : *result) {
+        if (&item != result->data()) {
+            text += ',';
+        }
+        append_json(text, item);
+    }
+    text += ']';
+    return Reply::resolved(std::move(text));
 }
 
 Reply answer(const Result<std::string>& result) {
@@ -82,6 +103,20 @@ Decoded<SecretBytes> decode_password(const Json& value) {
         return std::unexpected(std::move(text).error());
     }
     return SecretBytes::take(*text);
+}
+
+// The range of get_activity: both ends real days, the first not after the last.
+Reply with_date_range(AppState& state, std::string_view name, const Json& args) {
+    return with_arg(name, args, "from", decode_calendar_date, [&](const std::string& from) {
+        return with_arg(name, args, "to", decode_calendar_date, [&](const std::string& to) {
+            if (from > to) {
+                return Reply::rejected("invalid args `from` for command `" + std::string(name) +
+                                       "`: invalid value: string \"" + from +
+                                       "\", expected a date no later than `to` (" + to + ")");
+            }
+            return answer(get_activity(state, from, to));
+        });
+    });
 }
 
 struct Command {
@@ -155,6 +190,20 @@ constexpr std::array commands{
     Command{"get_dashboard",
             [](AppState& state, std::string_view, const Json&) {
                 return answer(get_dashboard(state));
+            }},
+    Command{"get_activity",
+            [](AppState& state, std::string_view name, const Json& args) {
+                return with_date_range(state, name, args);
+            }},
+    Command{"get_tag_stats",
+            [](AppState& state, std::string_view, const Json&) {
+                return answer(get_tag_stats(state));
+            }},
+    Command{"get_on_this_day",
+            [](AppState& state, std::string_view name, const Json& args) {
+                return with_arg(
+                    name, args, "date", decode_calendar_date,
+                    [&](const std::string& date) { return answer(get_on_this_day(state, date)); });
             }},
     Command{"get_settings",
             [](AppState& state, std::string_view, const Json&) {

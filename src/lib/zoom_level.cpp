@@ -81,8 +81,10 @@ int zoom_from_file_text(std::string_view text) {
 }
 
 std::string zoom_file_text(int percent) {
-    return "[" + std::string(group_name) + "]\n" + std::string(key_name) + "=" +
-           std::to_string(clamp_zoom(percent)) + "\n";
+    std::string text = "[";
+    text.append(group_name).append("]\n").append(key_name).append("=");
+    text.append(std::to_string(clamp_zoom(percent))).append("\n");
+    return text;
 }
 
 }  // namespace quillnest

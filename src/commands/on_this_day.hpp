@@ -1,0 +1,15 @@
+#pragma once
+
+#include "commands/app_state.hpp"
+#include "errors/result.hpp"
+#include "models/json_text.hpp"
+
+#include <string>
+
+namespace quillnest {
+
+// The entries of the years before `date` ("YYYY-MM-DD") written on the same month and day,
+// newest first, in the form get_entries answers. 29 February finds 29 February only.
+Result<EntryListJson> get_on_this_day(AppState& state, const std::string& date);
+
+}  // namespace quillnest
