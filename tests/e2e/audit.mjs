@@ -4,7 +4,7 @@ import assert from 'node:assert/strict';
 import { readFileSync } from 'node:fs';
 import { fileURLToPath } from 'node:url';
 import { byText } from './webdriver.mjs';
-import { createPassword, goTo, keep, save, writeEntry } from './steps.mjs';
+import { createPassword, goTo, keep, save, setEntryDate, writeEntry } from './steps.mjs';
 
 const AXE_SOURCE =
   process.env.AXE_SOURCE ?? fileURLToPath(new URL('../../web/node_modules/axe-core/axe.min.js', import.meta.url));
@@ -32,6 +32,12 @@ export async function expectAccessible(session, screen) {
   assert.deepEqual(serious, [], `${screen}: ${JSON.stringify(serious, null, 2)}`);
 }
 
+// The same day a year earlier; 29 February goes back to the leap year before.
+function oneYearBefore(date) {
+  const years = date.endsWith('-02-29') ? 4 : 1;
+  return `${Number(date.slice(0, 4)) - years}${date.slice(4)}`;
+}
+
 const cancelDialog = "//*[@role='alertdialog']//button[text()='取消']";
 
 // Every screen once: setup, the diary with entries and one selected, the editor, each
@@ -47,7 +53,14 @@ export async function auditEveryScreen(session, prefix) {
   await expectAccessible(session, 'editor');
   await save(session);
   await writeEntry(session, { title: '第二篇', content: '雨天。', weather: '🌧️' });
+  await setEntryDate(session, oneYearBefore(await session.execute('return document.querySelector("input[type=date]").value;')));
   await save(session);
+  await session.find("//h2[text()='那年今日']");
+  await expectAccessible(session, 'diary with 那年今日');
+  await session.click("//button[@aria-label='日历']");
+  await session.find("//*[@role='grid']");
+  await expectAccessible(session, 'calendar');
+  await session.click("//button[@aria-label='日历']");
   await session.click(byText('😊 第一篇'));
   await session.find("//h1[contains(., '第一篇')]");
   await expectAccessible(session, 'diary with a selected entry');

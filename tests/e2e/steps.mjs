@@ -40,6 +40,16 @@ export async function writeEntry(session, { title, content, tags, mood, weather 
   await session.type(byPlaceholder('写下今天的故事...'), content);
 }
 
+// Sets the open editor's date field the way the date picker would.
+export async function setEntryDate(session, date) {
+  await session.execute(
+    `const input = document.querySelector('input[type=date]');
+     Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set.call(input, arguments[0]);
+     input.dispatchEvent(new Event('input', { bubbles: true }));`,
+    [date],
+  );
+}
+
 export async function save(session) {
   await session.click(byText('保存'));
   await session.gone("//*[@role='dialog']");

@@ -3,10 +3,12 @@ import type {
   AppSettings,
   BackupInfo,
   DashboardStats,
+  DayActivity,
   DiaryEntry,
   DiaryFields,
   EncryptionState,
   ImportCounts,
+  TagStat,
   UpdateDiaryRequest,
 } from './types';
 
@@ -37,6 +39,11 @@ export const createEntry = (req: DiaryFields) => invokeCommand<DiaryEntry>('crea
 export const updateEntry = (req: UpdateDiaryRequest) => invokeCommand<null>('update_entry', { req });
 export const deleteEntry = (id: string) => invokeCommand<null>('delete_entry', { id });
 export const getDashboard = () => invokeCommand<DashboardStats>('get_dashboard');
+// Both ends "YYYY-MM-DD" and inclusive; only days that have entries, oldest first.
+export const getActivity = (from: string, to: string) =>
+  invokeCommand<DayActivity[]>('get_activity', { from, to });
+export const getTagStats = () => invokeCommand<TagStat[]>('get_tag_stats');
+export const getOnThisDay = (date: string) => invokeCommand<DiaryEntry[]>('get_on_this_day', { date });
 export const getSettings = () => invokeCommand<AppSettings>('get_settings');
 export const saveSettings = (settings: AppSettings) =>
   invokeCommand<null>('save_settings', { settings });

@@ -2,6 +2,7 @@
 export {
   BookOpen,
   Calendar,
+  CalendarDays,
   DatabaseBackup,
   Download,
   Eye,

@@ -38,6 +38,20 @@ export interface DashboardStats {
   mood_stats: MoodStat[];
 }
 
+// What was written on one day, as get_activity answers for each day that has entries.
+export interface DayActivity {
+  date: string;
+  entries: number;
+  characters: number;
+  // Most frequent first.
+  moods: MoodStat[];
+}
+
+export interface TagStat {
+  tag: string;
+  count: number;
+}
+
 export interface AppSettings {
   auto_lock_minutes: number;
   default_mood: string;

@@ -79,7 +79,8 @@ describe('DiaryPage', () => {
     fireEvent.input(box, { target: { value: '' } });
     fireEvent.keyDown(box, { key: 'Enter' });
     await flush();
-    expect(calls.map((call) => [call.cmd, call.args])).toEqual([
+    const listCalls = calls.filter((call) => call.cmd !== 'get_on_this_day');
+    expect(listCalls.map((call) => [call.cmd, call.args])).toEqual([
       ['get_entries', {}],
       ['search_entries', { keyword: '  ' }],
       ['get_entries', {}],

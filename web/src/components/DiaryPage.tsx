@@ -3,17 +3,22 @@ import {
   createEntry,
   deleteEntry,
   getEntries,
+  getOnThisDay,
   searchEntries,
   updateEntry,
 } from '../commands';
-import { buildRequest, formOf, newEntryForm, type EntryForm } from '../entry_form';
-import { Plus, Search } from '../icons';
+import { monthOf, type Month } from '../calendar';
+import { buildRequest, formOf, localToday, newEntryForm, type EntryForm } from '../entry_form';
+import { CalendarDays, Plus, Search } from '../icons';
+import { useMonthActivity } from '../month_activity';
 import { appStore, reportError, useAppStore } from '../store';
 import type { DiaryEntry, UpdateDiaryRequest } from '../types';
 import { ConfirmDialog } from './ConfirmDialog';
 import { EntryEditor } from './EntryEditor';
 import { EntryList } from './EntryList';
 import { EntryView } from './EntryView';
+import { MonthCalendar } from './MonthCalendar';
+import { OnThisDay } from './OnThisDay';
 
 interface Editor {
   form: EntryForm;
@@ -27,6 +32,12 @@ export function DiaryPage() {
   const [editor, setEditor] = useState<Editor | undefined>(() => appStore.takeDraft());
   const [deleting, setDeleting] = useState<DiaryEntry | undefined>();
   const { diaryRequest } = useAppStore();
+  const [today] = useState(() => localToday());
+  const [calendarShown, setCalendarShown] = useState(false);
+  const [month, setMonth] = useState<Month>(() => monthOf(today));
+  const [day, setDay] = useState<string | undefined>();
+  const [onThisDay, setOnThisDay] = useState<DiaryEntry[]>([]);
+  const activity = useMonthActivity(month, calendarShown, entries);
   const searchBox = useRef<HTMLInputElement>(null);
   const list = useRef<HTMLDivElement>(null);
 
@@ -69,6 +80,17 @@ export function DiaryPage() {
     getEntries().then(setEntries, reportError);
   };
   useEffect(load, []);
+
+  // Read again with the list, so that a change to the diary shows here too. A failure shows none.
+  useEffect(() => {
+    getOnThisDay(today).then(setOnThisDay, () => setOnThisDay([]));
+  }, [entries]);
+
+  // In the calendar the list holds the chosen day, or the whole month shown.
+  const monthPrefix = `${String(month.year).padStart(4, '0')}-${String(month.month).padStart(2, '0')}-`;
+  const listed = !calendarShown
+    ? entries
+    : entries.filter((entry) => (day ? entry.date === day : entry.date.startsWith(monthPrefix)));
 
   const search = () => {
     if (keyword === '') {
@@ -155,6 +177,23 @@ export function DiaryPage() {
           </div>
           <button
             type="button"
+            aria-label="日历"
+            aria-pressed={calendarShown}
+            onClick={() => setCalendarShown(!calendarShown)}
+            style={{
+              padding: '8px 10px',
+              borderRadius: '8px',
+              border: '1px solid var(--control-border)',
+              background: calendarShown ? 'var(--accent)' : 'var(--bg-secondary)',
+              cursor: 'pointer',
+              display: 'flex',
+              color: calendarShown ? '#fff' : 'var(--text-primary)',
+            }}
+          >
+            <CalendarDays size={16} />
+          </button>
+          <button
+            type="button"
             aria-label="写日记"
             aria-keyshortcuts="Control+N"
             onClick={startNewEntry}
@@ -171,7 +210,20 @@ export function DiaryPage() {
             <Plus size={16} />
           </button>
         </div>
-        <EntryList entries={entries} selectedId={selected?.id} onSelect={setSelected} listRef={list} />
+        {calendarShown && (
+          <MonthCalendar
+            month={month}
+            today={today}
+            selected={day}
+            activity={activity}
+            onMonth={(shown) => {
+              setMonth(shown);
+              setDay(undefined);
+            }}
+            onSelect={setDay}
+          />
+        )}
+        <EntryList entries={listed} selectedId={selected?.id} onSelect={setSelected} listRef={list} />
       </div>
       <div style={{ flex: 1, overflowY: 'auto', padding: '24px' }}>
         {selected ? (
@@ -183,14 +235,16 @@ export function DiaryPage() {
         ) : (
           <div
             style={{
-              height: '100%',
+              minHeight: '100%',
               display: 'flex',
+              flexDirection: 'column',
               alignItems: 'center',
               justifyContent: 'center',
               color: 'var(--text-secondary)',
             }}
           >
             选择一篇日记查看，或点击 + 创建新日记
+            <OnThisDay entries={onThisDay} onOpen={setSelected} />
           </div>
         )}
       </div>
