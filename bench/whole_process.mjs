@@ -1,5 +1,6 @@
 // The whole-process figures, each beside its floor in the same run: the CLI's throughput, the
-// page's size, the app's start, its memory, and unlocking a large diary. Needs an X display
+// page's size, the app's start, its memory, unlocking a large diary, and opening the dashboard of
+// a larger one. Needs an X display
 // (DISPLAY) and the binaries of a release build.
 //
 //   node bench/whole_process.mjs <build directory>
@@ -180,11 +181,74 @@ async function diary10k() {
   }
 }
 
+// From the click on 仪表盘 until the heatmap is on screen (two frames after its cells exist).
+const OPEN_DASHBOARD = `
+  const done = arguments[0];
+  const began = performance.now();
+  [...document.querySelectorAll('nav button')].find((button) => button.textContent === '仪表盘').click();
+  const check = () => {
+    if (document.querySelector('[data-testid=heatmap] rect')) {
+      requestAnimationFrame(() => requestAnimationFrame(() => done(performance.now() - began)));
+    } else {
+      requestAnimationFrame(check);
+    }
+  };
+  check();`;
+
+// The dashboard's three commands alone, sent together as the page sends them and parsed, over
+// the range its charts draw: from the heatmap's first Monday, a year back, or the first of the
+// month eleven months back, whichever is earlier.
+const DASHBOARD_ROUND_TRIP = `
+  const done = arguments[0];
+  ${PAGE_INVOKE}
+  const day = (date) => date.getFullYear() + '-' + String(date.getMonth() + 1).padStart(2, '0') + '-' +
+    String(date.getDate()).padStart(2, '0');
+  const now = new Date();
+  const monday = new Date(now.getFullYear(), now.getMonth(), now.getDate() - ((now.getDay() + 6) % 7) - 52 * 7);
+  const monthStart = new Date(now.getFullYear(), now.getMonth() - 11, 1);
+  const from = day(monday < monthStart ? monday : monthStart);
+  const began = performance.now();
+  Promise.all([
+    invoke('get_dashboard', {}),
+    invoke('get_activity', { from, to: day(now) }),
+    invoke('get_tag_stats', {}),
+  ]).then((answers) => done([performance.now() - began, answers.every((answer) => 'result' in answer)]));`;
+
+async function dashboard100k() {
+  const env = environment('dashboard');
+  await fill(env, 100_000);
+  const { driver, port } = await startDriver(env);
+  try {
+    const session = await Session.start(port, app, ['--automation']);
+    await session.navigate('app://localhost/index.html');
+    await session.type("//input[@placeholder='主密码']", PASSWORD);
+    await session.click("//button[text()='解锁']");
+    await session.find('//*[@role="option"]', 60_000);
+    const ours = [];
+    const floor = [];
+    for (let round = 0; round < ROUNDS; round += 1) {
+      ours.push(await session.executeAsync(OPEN_DASHBOARD));
+      await session.click("//nav//button[normalize-space(.)='设置']");
+      await session.find("//*[text()='导出数据']");
+      const [elapsed, answered] = await session.executeAsync(DASHBOARD_ROUND_TRIP);
+      if (!answered) {
+        throw new Error('a dashboard command failed');
+      }
+      floor.push(elapsed);
+    }
+    await session.end();
+    line('dashboard_page_100k', median(ours), median(floor), 'ms', 2.0);
+  } finally {
+    driver.kill();
+  }
+}
+
 try {
   pageBundle();
   await cliThroughput();
   await startAndMemory();
   await diary10k();
+  await dashboard100k();
 } finally {
   rmSync(scratch, { recursive: true, force: true });
 }

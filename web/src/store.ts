@@ -7,8 +7,9 @@ import type { AppSettings, DiaryEntry, Page, View } from './types';
 export const ERROR_DISPLAY_MS = 3000;
 export const DEFAULT_AUTO_LOCK_MINUTES = 5;
 
-// What a keyboard shortcut asked the diary page to do once it is on screen.
-export type DiaryRequest = 'new-entry' | 'find';
+// What another part of the window asked the diary page to do once it is on screen: a new entry
+// or the search box (the keyboard's shortcuts), or a search (a tag chosen on the dashboard).
+export type DiaryRequest = 'new-entry' | 'find' | { search: string };
 
 export interface AppState {
   view: View;

@@ -1,8 +1,14 @@
 import type { ComponentChildren } from 'preact';
 import { useEffect, useState } from 'preact/hooks';
-import { getDashboard } from '../commands';
+import { heatmapWeeks, monthRange, monthOf, shiftMonth } from '../calendar';
+import { getActivity, getDashboard, getTagStats } from '../commands';
+import { localToday } from '../entry_form';
 import { BookOpen, Calendar, FileText, Flame, type LucideIcon } from '../icons';
-import type { DashboardStats } from '../types';
+import { appStore } from '../store';
+import type { DashboardStats, DayActivity, TagStat } from '../types';
+import { Heatmap } from './Heatmap';
+import { MoodBars } from './MoodBars';
+import { TopTags } from './TopTags';
 
 const block = {
   padding: '16px',
@@ -36,12 +42,26 @@ function Page({ children }: { children: ComponentChildren }) {
   return <div style={{ padding: '24px', height: '100%', overflowY: 'auto' }}>{children}</div>;
 }
 
+// The first day either chart draws: the heatmap's first Monday or the first of the month eleven
+// months back, whichever is earlier.
+function chartsStart(today: string): string {
+  const heatmapStart = heatmapWeeks(today)[0][0] ?? today;
+  const [monthsStart] = monthRange(shiftMonth(monthOf(today), -11));
+  return heatmapStart < monthsStart ? heatmapStart : monthsStart;
+}
+
 export function DashboardPage() {
   const [stats, setStats] = useState<DashboardStats | undefined>();
+  const [today] = useState(() => localToday());
+  const [activity, setActivity] = useState<DayActivity[] | undefined>();
+  const [tags, setTags] = useState<TagStat[] | undefined>();
 
-  // A failure leaves "加载中..." up, with no message.
+  // All three are asked at once. A failure leaves "加载中..." up, or its chart out, with no
+  // message.
   useEffect(() => {
     getDashboard().then(setStats, () => undefined);
+    getActivity(chartsStart(today), today).then(setActivity, () => undefined);
+    getTagStats().then(setTags, () => undefined);
   }, []);
 
   if (!stats) {
@@ -81,6 +101,9 @@ export function DashboardPage() {
           </div>
         )}
       </div>
+      {activity && <Heatmap days={new Map(activity.map((day) => [day.date, day]))} today={today} />}
+      {activity && <MoodBars days={activity} today={today} />}
+      {tags && <TopTags tags={tags} onChoose={(tag) => appStore.requestDiary({ search: tag })} />}
     </Page>
   );
 }

@@ -43,7 +43,19 @@ export function DiaryPage() {
 
   const startNewEntry = () => setEditor({ form: newEntryForm(appStore.snapshot.defaultMood) });
 
-  // Ctrl+N and Ctrl+F, pressed anywhere in the main layout, land here.
+  // Only the newest request may fill the list, so that an answer that comes late cannot replace
+  // a later one.
+  const latestList = useRef(0);
+  const show = (list: Promise<DiaryEntry[]>) => {
+    latestList.current += 1;
+    const request = latestList.current;
+    list.then((found) => request === latestList.current && setEntries(found), reportError);
+  };
+  const load = () => show(getEntries());
+  useEffect(load, []);
+
+  // Ctrl+N and Ctrl+F, pressed anywhere in the main layout, and a tag chosen on the dashboard
+  // land here.
   useEffect(() => {
     const request = diaryRequest && appStore.takeDiaryRequest();
     if (request === 'new-entry') {
@@ -51,6 +63,9 @@ export function DiaryPage() {
     } else if (request === 'find') {
       searchBox.current?.focus();
       searchBox.current?.select();
+    } else if (request) {
+      setKeyword(request.search);
+      show(searchEntries(request.search));
     }
   }, [diaryRequest]);
 
@@ -76,11 +91,6 @@ export function DiaryPage() {
     [],
   );
 
-  const load = () => {
-    getEntries().then(setEntries, reportError);
-  };
-  useEffect(load, []);
-
   // Read again with the list, so that a change to the diary shows here too. A failure shows none.
   useEffect(() => {
     getOnThisDay(today).then(setOnThisDay, () => setOnThisDay([]));
@@ -96,7 +106,7 @@ export function DiaryPage() {
     if (keyword === '') {
       load();
     } else {
-      searchEntries(keyword).then(setEntries, reportError);
+      show(searchEntries(keyword));
     }
   };
 
