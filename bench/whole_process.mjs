@@ -41,6 +41,7 @@ function environment(name) {
     ...process.env,
     HOME: home,
     XDG_DATA_HOME: join(home, 'data'),
+    XDG_CONFIG_HOME: join(home, 'config'),
     DBUS_SESSION_BUS_ADDRESS: `unix:path=${join(scratch, 'no-bus')}`,
     WEBKIT_DISABLE_DMABUF_RENDERER: '1',
   };

@@ -10,7 +10,7 @@ Result<void> read_same_day(Database::Locked& connection, const EntryColumns& col
                            const std::string& date, EntryListWriter& list) {
     Statement rows = TRY(connection.prepare("SELECT " + columns.select_list() +
                                             " FROM diary_entries WHERE date GLOB ?1 AND date < ?2 "
-                                            "ORDER BY date DESC"));
+                                            "ORDER BY date DESC, created_at DESC"));
     // A stored date matches only in the same "YYYY-MM-DD" form, and every year before the given
     // one sorts below its four digits.
     TRY(rows.bind_text(1, "[0-9][0-9][0-9][0-9]" + date.substr(4)));

@@ -9,7 +9,8 @@
 namespace quillnest {
 
 // The entries of the years before `date` ("YYYY-MM-DD") written on the same month and day,
-// newest first, in the form get_entries answers. 29 February finds 29 February only.
+// newest first and in the order get_entries lists them, in the form it answers. 29 February finds
+// 29 February only.
 Result<EntryListJson> get_on_this_day(AppState& state, const std::string& date);
 
 }  // namespace quillnest

@@ -151,6 +151,24 @@ TEST_F(ActivityTest, OnThisDayFindsEarlierYearsNewestFirst) {
     }
 }
 
+TEST(OnThisDay, EntriesOfOneDayComeInTheOrderGetEntriesListsThem) {
+    TestApp app;
+    ASSERT_EQ(app.call("setup_master_password", {{"password", "pw"}}), resolved("null"));
+    for (const char* title : {"晚上写的", "早上写的"}) {
+        const Reply reply = app.call(
+            "create_entry", {{"req", {{"title", title}, {"content", ""}, {"date", "2023-05-05"}}}});
+        ASSERT_EQ(reply.outcome, Reply::Outcome::Resolved) << reply.payload;
+    }
+    // Written in the other order than they were stored, as an import can leave them.
+    app.sql(
+        "UPDATE diary_entries SET created_at = '2023-05-05T20:00:00Z' WHERE title = '晚上写的';"
+        "UPDATE diary_entries SET created_at = '2023-05-05T08:00:00Z' WHERE title = '早上写的';");
+    const Json found = Json::parse(app.call("get_on_this_day", {{"date", "2024-05-05"}}).payload);
+    ASSERT_EQ(found.size(), 2U);
+    EXPECT_EQ(found[0]["title"], "晚上写的");
+    EXPECT_EQ(found.dump(), Json::parse(app.call("get_entries").payload).dump());
+}
+
 TEST(ActivityArguments, BadArgumentsAndTheLockAreRefused) {
     TestApp app;
     ASSERT_EQ(app.call("setup_master_password", {{"password", "pw"}}), resolved("null"));

@@ -71,7 +71,7 @@ for test_file in "$here"/*.test.mjs; do
     private_bus "$name-session-bus" session_bus
     private_bus "$name-system-bus" system_bus
   fi
-  env HOME="$home" XDG_DATA_HOME= DISPLAY=":$display" GTK_THEME="$theme" \
+  env HOME="$home" XDG_DATA_HOME= XDG_CONFIG_HOME= DISPLAY=":$display" GTK_THEME="$theme" \
     DBUS_SESSION_BUS_ADDRESS="$session_bus" DBUS_SYSTEM_BUS_ADDRESS="$system_bus" \
     XDG_SESSION_ID=7 WEBKIT_DISABLE_DMABUF_RENDERER=1 \
     WebKitWebDriver --port="$port" >"$scratch/$name/driver.log" 2>&1 &

@@ -49,7 +49,8 @@ export function useDialogFocus(box: RefObject<HTMLElement>, { initial, onEscape 
       if (!element) {
         return;
       }
-      if (event.key === 'Escape' && escape.current) {
+      // An Escape that closes an input method's candidates is the input method's.
+      if (event.key === 'Escape' && escape.current && !event.isComposing) {
         event.preventDefault();
         escape.current();
       } else if (isTab(event)) {
@@ -78,7 +79,8 @@ function keepTabInside(box: HTMLElement, event: KeyboardEvent): void {
   const last = stops[stops.length - 1];
   const current = document.activeElement;
   const outside = !(current instanceof Node) || !box.contains(current);
-  if (event.shiftKey && (outside || current === first)) {
+  // The box itself holds focus after a click on its text; backwards from there is the last stop.
+  if (event.shiftKey && (outside || current === first || current === box)) {
     event.preventDefault();
     last.focus();
   } else if (!event.shiftKey && (outside || current === last)) {

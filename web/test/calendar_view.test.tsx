@@ -21,6 +21,7 @@ const lastYear = entry('y', '2025-12-16', '去年今天', '\n  去年的第一�
 function host() {
   return fakeHost({
     get_entries: async () => entries,
+    search_entries: async () => [entries[1]],
     get_on_this_day: async () => [lastYear],
     get_activity: async (args) => {
       const days: DayActivity[] = [
@@ -55,7 +56,7 @@ describe('the calendar and 那年今日', () => {
     fireEvent.click(screen.getByRole('button', { name: '日历' }));
     expect(screen.getByRole('button', { name: '日历' }).getAttribute('aria-pressed')).toBe('true');
 
-    await screen.findByRole('gridcell', { name: '12月3日，2 篇' });
+    await screen.findByRole('gridcell', { name: '12月3日，2 篇，😢' });
     expect(calls.find((call) => call.cmd === 'get_activity')?.args).toEqual({ from: '2026-12-01', to: '2026-12-31' });
     expect(titles()).toEqual(['今天，2026-12-16', '三号，2026-12-03', '三号又一篇，2026-12-03']);
     expect(cell(/^12月16日/).getAttribute('aria-current')).toBe('date');
@@ -64,25 +65,37 @@ describe('the calendar and 那年今日', () => {
     expect(firstRow.querySelectorAll('td')[0].getAttribute('role')).toBeNull();
     expect(firstRow.querySelectorAll('td')[1].getAttribute('data-date')).toBe('2026-12-01');
 
-    fireEvent.click(cell('12月3日，2 篇'));
+    fireEvent.click(cell('12月3日，2 篇，😢'));
     expect(titles()).toEqual(['三号，2026-12-03', '三号又一篇，2026-12-03']);
-    expect(cell('12月3日，2 篇').getAttribute('aria-selected')).toBe('true');
+    expect(cell('12月3日，2 篇，😢').getAttribute('aria-selected')).toBe('true');
     fireEvent.click(screen.getByRole('button', { name: '2026年12月，列出整月' }));
     expect(titles()).toHaveLength(3);
 
     fireEvent.click(screen.getByRole('button', { name: '上个月' }));
-    await screen.findByRole('gridcell', { name: '11月30日，1 篇' });
+    await screen.findByRole('gridcell', { name: '11月30日，1 篇，😊' });
     expect(titles()).toEqual(['上个月，2026-11-30']);
     fireEvent.click(screen.getByRole('button', { name: '日历' }));
     expect(screen.queryByRole('grid')).toBeNull();
     expect(titles()).toHaveLength(4);
+
+    // A search closes the calendar, whose marks count the whole diary; opening it ends the search.
+    fireEvent.click(screen.getByRole('button', { name: '日历' }));
+    const box = screen.getByRole('textbox', { name: '搜索日记' }) as HTMLInputElement;
+    fireEvent.input(box, { target: { value: '三号' } });
+    fireEvent.keyDown(box, { key: 'Enter' });
+    expect(screen.queryByRole('grid')).toBeNull();
+    await waitFor(() => expect(calls.some((call) => call.cmd === 'search_entries')).toBe(true));
+    fireEvent.click(screen.getByRole('button', { name: '日历' }));
+    expect(box.value).toBe('');
+    // Still on November, now from the whole diary again rather than the search's one match.
+    await waitFor(() => expect(titles()).toEqual(['上个月，2026-11-30']));
   });
 
   test('the grid is one tab stop moved by the arrows, the page keys and Home/End', async () => {
     host();
     render(<DiaryPage />);
     fireEvent.click(await screen.findByRole('button', { name: '日历' }));
-    await screen.findByRole('gridcell', { name: '12月3日，2 篇' });
+    await screen.findByRole('gridcell', { name: '12月3日，2 篇，😢' });
     const stops = () => screen.getAllByRole('gridcell').filter((day) => day.tabIndex === 0);
     expect(stops().map((day) => day.dataset.date)).toEqual(['2026-12-16']);
 

@@ -155,10 +155,14 @@ describe('keyboard', () => {
     expect(document.activeElement).toBe(confirm);
     fireEvent.keyDown(window, { key: 'Tab' });
     expect(document.activeElement).toBe(cancel);
-    // Focus that a click on the backdrop dropped comes back in on the next Tab.
+    // Focus that a click on the backdrop dropped comes back in on the next Tab, and Shift+Tab
+    // from the box itself (a click on its text) goes to its last control.
     cancel.blur();
     fireEvent.keyDown(window, { key: 'Tab' });
     expect(document.activeElement).toBe(cancel);
+    dialog.focus();
+    fireEvent.keyDown(window, { key: 'Tab', shiftKey: true });
+    expect(document.activeElement).toBe(confirm);
 
     fireEvent.keyDown(window, { key: 'Escape' });
     expect(screen.queryByRole('alertdialog')).toBeNull();
@@ -192,9 +196,15 @@ describe('keyboard', () => {
 
     fireEvent.click(plus);
     fireEvent.input(screen.getByRole('textbox', { name: '标题' }), { target: { value: '键盘写的' } });
-    fireEvent.keyDown(screen.getByRole('textbox', { name: '内容' }), { key: 'Enter', ctrlKey: true });
+    // Pressed twice, or held, before the answer: written once.
+    const content = screen.getByRole('textbox', { name: '内容' });
+    fireEvent.keyDown(content, { key: 'Enter', ctrlKey: true });
+    fireEvent.keyDown(content, { key: 'Enter', ctrlKey: true });
+    fireEvent.keyDown(content, { key: 'Enter', ctrlKey: true, repeat: true });
     await waitFor(() => expect(screen.queryByRole('dialog')).toBeNull());
-    expect(calls.find((call) => call.cmd === 'create_entry')?.args.req).toMatchObject({ title: '键盘写的' });
+    const created = calls.filter((call) => call.cmd === 'create_entry');
+    expect(created).toHaveLength(1);
+    expect(created[0].args.req).toMatchObject({ title: '键盘写的' });
   });
 
   test('Ctrl+N and Ctrl+F reach the diary from another page; Ctrl+L locks', async () => {

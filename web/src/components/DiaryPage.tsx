@@ -65,6 +65,7 @@ export function DiaryPage() {
       searchBox.current?.select();
     } else if (request) {
       setKeyword(request.search);
+      setCalendarShown(false);
       show(searchEntries(request.search));
     }
   }, [diaryRequest]);
@@ -74,7 +75,9 @@ export function DiaryPage() {
   const keepFocusInPage = () =>
     setTimeout(() => {
       if (document.activeElement === document.body || document.activeElement === null) {
-        list.current?.focus();
+        // An empty list takes no focus; the search box is the next place to start from.
+        const target = list.current?.tabIndex === 0 ? list.current : searchBox.current;
+        target?.focus();
       }
     }, 0);
 
@@ -102,7 +105,18 @@ export function DiaryPage() {
     ? entries
     : entries.filter((entry) => (day ? entry.date === day : entry.date.startsWith(monthPrefix)));
 
+  // The calendar's marks count the whole diary, so it shows with the whole list: a search closes
+  // it, and opening it ends the search.
+  const toggleCalendar = () => {
+    if (!calendarShown && keyword !== '') {
+      setKeyword('');
+      load();
+    }
+    setCalendarShown(!calendarShown);
+  };
+
   const search = () => {
+    setCalendarShown(false);
     if (keyword === '') {
       load();
     } else {
@@ -110,8 +124,11 @@ export function DiaryPage() {
     }
   };
 
+  // One save at a time: a second press of 保存 or Ctrl+Enter before the answer would write the
+  // entry twice.
+  const saving = useRef(false);
   const save = () => {
-    if (!editor) {
+    if (!editor || saving.current) {
       return;
     }
     if (!editor.form.title) {
@@ -119,15 +136,20 @@ export function DiaryPage() {
       return;
     }
     const request = buildRequest(editor.form, editor.editing);
+    saving.current = true;
     const sent = editor.editing
       ? updateEntry(request as UpdateDiaryRequest)
       : createEntry(request);
-    sent.then(() => {
-      setEditor(undefined);
-      load();
-      setSelected(undefined);
-      keepFocusInPage();
-    }, reportError);
+    sent
+      .then(() => {
+        setEditor(undefined);
+        load();
+        setSelected(undefined);
+        keepFocusInPage();
+      }, reportError)
+      .finally(() => {
+        saving.current = false;
+      });
   };
 
   const remove = (entry: DiaryEntry) => {
@@ -189,7 +211,7 @@ export function DiaryPage() {
             type="button"
             aria-label="日历"
             aria-pressed={calendarShown}
-            onClick={() => setCalendarShown(!calendarShown)}
+            onClick={toggleCalendar}
             style={{
               padding: '8px 10px',
               borderRadius: '8px',

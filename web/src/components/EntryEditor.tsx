@@ -31,9 +31,11 @@ export function EntryEditor({ title, form, onChange, onSave, onClose }: Props) {
   useDialogFocus(box, { initial: () => titleField.current, onEscape: onClose });
   const set = (change: EntryForm) => onChange({ ...form, ...change });
   const onKeyDown = (event: KeyboardEvent) => {
-    if (event.key === 'Enter' && event.ctrlKey) {
+    if (event.key === 'Enter' && event.ctrlKey && !event.isComposing) {
       event.preventDefault();
-      onSave();
+      if (!event.repeat) {
+        onSave();
+      }
     }
   };
   return (

@@ -71,7 +71,8 @@ export function Heatmap({ days, today }: Props) {
           onMouseLeave={() => setPointed(undefined)}
           style={{ display: 'block', fontSize: '9px' }}
         >
-          {monthLabels(weeks).map(({ week, month }) => (
+          {/* A month that starts in the last two weeks has no room left for its label. */}
+          {monthLabels(weeks).filter(({ week }) => week < weeks.length - 2).map(({ week, month }) => (
             <text key={week} x={LEFT + week * STEP} y={10} fill="var(--text-secondary)">
               {month}月
             </text>

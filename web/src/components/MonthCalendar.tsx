@@ -78,6 +78,9 @@ export function MonthCalendar({ month, today, selected, activity, onMonth, onSel
       return;
     }
     event.preventDefault();
+    if (next === date) {
+      return;
+    }
     focusAfterMove.current = next;
     if (inMonth(next)) {
       onSelect(next);
@@ -107,7 +110,12 @@ export function MonthCalendar({ month, today, selected, activity, onMonth, onSel
           ›
         </button>
       </div>
-      <table ref={grid} role="grid" aria-label={monthTitle(month)} style={{ width: '100%', borderCollapse: 'collapse' }}>
+      <table
+        ref={grid}
+        role="grid"
+        aria-label={monthTitle(month)}
+        style={{ width: '100%', borderCollapse: 'collapse', tableLayout: 'fixed' }}
+      >
         <thead>
           <tr>
             {WEEKDAYS.map((day) => (
@@ -155,7 +163,8 @@ interface CellProps {
 }
 
 function DayCell({ date, day, isToday, isSelected, isStop, onSelect, onKeyDown }: CellProps) {
-  const label = `${Number(date.slice(5, 7))}月${Number(date.slice(8))}日${day ? `，${day.entries} 篇` : ''}`;
+  const mood = day?.moods[0]?.mood;
+  const label = `${Number(date.slice(5, 7))}月${Number(date.slice(8))}日${day ? `，${day.entries} 篇` : ''}${mood ? `，${mood}` : ''}`;
   return (
     <td
       role="gridcell"
@@ -170,9 +179,11 @@ function DayCell({ date, day, isToday, isSelected, isStop, onSelect, onKeyDown }
     >
       <div
         style={{
+          // As wide as the column allows, up to 32 px, so that larger text keeps all seven days.
           margin: '0 auto',
-          width: '32px',
-          height: '32px',
+          width: '100%',
+          maxWidth: '32px',
+          aspectRatio: '1',
           borderRadius: '50%',
           display: 'flex',
           flexDirection: 'column',
