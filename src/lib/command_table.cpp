@@ -77,13 +77,17 @@ Reply answer_null() {
     return Reply::resolved("null");
 }
 
+// The start of every argument error, naming the key and the command as the page expects them.
+std::string invalid_args(std::string_view name, std::string_view key) {
+    return "invalid args `" + std::string(key) + "` for command `" + std::string(name) + "`: ";
+}
+
 // Decodes the member `key` of the argument object with `decode`, then runs `command` with it.
 // The rejection texts name the key and the command as the page expects them.
 template <typename Decode, typename Command>
 Reply with_arg(std::string_view name, const Json& args, std::string_view key, Decode decode,
                Command command) {
-    const std::string prefix =
-        "invalid args `" + std::string(key) + "` for command `" + std::string(name) + "`: ";
+    const std::string prefix = invalid_args(name, key);
     const auto member = args.is_object() ? args.find(key) : args.end();
     if (!args.is_object() || member == args.end()) {
         return Reply::rejected(prefix + "command " + std::string(name) + " missing required key " +
@@ -110,9 +114,9 @@ Reply with_date_range(AppState& state, std::string_view name, const Json& args) 
     return with_arg(name, args, "from", decode_calendar_date, [&](const std::string& from) {
         return with_arg(name, args, "to", decode_calendar_date, [&](const std::string& to) {
             if (from > to) {
-                return Reply::rejected("invalid args `from` for command `" + std::string(name) +
-                                       "`: invalid value: string \"" + from +
-                                       "\", expected a date no later than `to` (" + to + ")");
+                return Reply::rejected(invalid_args(name, "from") + "invalid value: string \"" +
+                                       from + "\", expected a date no later than `to` (" + to +
+                                       ")");
             }
             return answer(get_activity(state, from, to));
         });
