@@ -1,5 +1,5 @@
-import { useState } from 'preact/hooks';
 import { addDays, heatmapWeeks, levelScale, monthLabels } from '../calendar';
+import { useChartCursor } from '../chart_cursor';
 import type { DayActivity } from '../types';
 import { ChartFrame, dayName } from './ChartFrame';
 
@@ -33,42 +33,23 @@ const MOVES: Record<string, number> = { ArrowUp: -1, ArrowDown: 1, ArrowLeft: -7
 export function Heatmap({ days, today }: Props) {
   const weeks = heatmapWeeks(today);
   const first = weeks[0][0] ?? today;
-  const level = levelScale([...days.values()].filter((day) => day.date >= first).map((day) => day.characters));
-  const [cursor, setCursor] = useState(today);
-  const [focused, setFocused] = useState(false);
-  const [pointed, setPointed] = useState<string | undefined>();
-  const shown = pointed ?? (focused ? cursor : undefined);
-
   const written = [...days.values()].filter((day) => day.date >= first && day.date <= today);
+  const level = levelScale(written.map((day) => day.characters));
   const summary = `过去 53 周写了 ${written.length} 天，共 ${written.reduce((sum, day) => sum + day.entries, 0)} 篇`;
-
-  const onKeyDown = (event: KeyboardEvent) => {
-    const target =
-      event.key === 'Home' ? first : event.key === 'End' ? today : MOVES[event.key] ? addDays(cursor, MOVES[event.key]) : undefined;
-    if (target === undefined) {
-      return;
-    }
-    event.preventDefault();
-    setCursor(target < first ? first : target > today ? today : target);
-  };
+  const { cursor, focused, shown, point, group } = useChartCursor(today, (key, from) => {
+    const target = key === 'Home' ? first : key === 'End' ? today : MOVES[key] ? addDays(from, MOVES[key]) : undefined;
+    return target === undefined ? undefined : target < first ? first : target > today ? today : target;
+  });
 
   return (
     <ChartFrame title="写作热力图" detail={shown ? describe(shown, days.get(shown)) : summary}>
-      <div
-        tabIndex={0}
-        role="group"
-        aria-label={`写作热力图，${summary}。方向键逐日查看`}
-        onKeyDown={onKeyDown}
-        onFocus={() => setFocused(true)}
-        onBlur={() => setFocused(false)}
-        style={{ borderRadius: '6px' }}
-      >
+      <div {...group} aria-label={`写作热力图，${summary}。方向键逐日查看`}>
         <svg
           data-testid="heatmap"
           viewBox={`0 0 ${LEFT + weeks.length * STEP} ${TOP + 7 * STEP}`}
           width="100%"
           aria-hidden="true"
-          onMouseLeave={() => setPointed(undefined)}
+          onMouseLeave={() => point(undefined)}
           style={{ display: 'block', fontSize: '9px' }}
         >
           {/* A month that starts in the last two weeks has no room left for its label. */}
@@ -102,7 +83,7 @@ export function Heatmap({ days, today }: Props) {
                   fill-opacity={step === 0 ? 1 : STRENGTH[step]}
                   stroke={focused && date === cursor ? 'var(--text-primary)' : 'none'}
                   stroke-width={1.5}
-                  onMouseEnter={() => setPointed(date)}
+                  onMouseEnter={() => point(date)}
                 >
                   <title>{describe(date, days.get(date))}</title>
                 </rect>

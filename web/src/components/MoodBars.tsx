@@ -1,5 +1,5 @@
-import { useState } from 'preact/hooks';
 import { monthOf, shiftMonth, type Month } from '../calendar';
+import { useChartCursor } from '../chart_cursor';
 import { moodTint } from '../palettes';
 import type { DayActivity, MoodStat } from '../types';
 import { ChartFrame } from './ChartFrame';
@@ -63,18 +63,10 @@ export function MoodBars({ days, today }: Props) {
   const months = moodsByMonth(days, today);
   const legend = legendOf(months);
   const highest = Math.max(1, ...months.map((entry) => entry.total));
-  const [cursor, setCursor] = useState(11);
-  const [focused, setFocused] = useState(false);
-  const [pointed, setPointed] = useState<number | undefined>();
-  const shown = pointed ?? (focused ? cursor : undefined);
-
-  const onKeyDown = (event: KeyboardEvent) => {
-    const step = { ArrowLeft: -1, ArrowRight: 1, Home: -11, End: 11 }[event.key];
-    if (step !== undefined) {
-      event.preventDefault();
-      setCursor(Math.min(11, Math.max(0, cursor + step)));
-    }
-  };
+  const { cursor, focused, shown, point, group } = useChartCursor(11, (key, from) => {
+    const step = { ArrowLeft: -1, ArrowRight: 1, Home: -11, End: 11 }[key];
+    return step === undefined ? undefined : Math.min(11, Math.max(0, from + step));
+  });
 
   return (
     <ChartFrame title="近 12 个月的心情" detail={shown === undefined ? '' : describe(months[shown], legend)}>
@@ -86,27 +78,19 @@ export function MoodBars({ days, today }: Props) {
           </span>
         ))}
       </div>
-      <div
-        tabIndex={0}
-        role="group"
-        aria-label={`近 12 个月的心情，${months.reduce((sum, entry) => sum + entry.total, 0)} 篇。左右方向键逐月查看`}
-        onKeyDown={onKeyDown}
-        onFocus={() => setFocused(true)}
-        onBlur={() => setFocused(false)}
-        style={{ borderRadius: '6px' }}
-      >
+      <div {...group} aria-label={`近 12 个月的心情，${months.reduce((sum, entry) => sum + entry.total, 0)} 篇。左右方向键逐月查看`}>
         <svg
           viewBox={`0 0 ${12 * STEP} ${HEIGHT + BOTTOM}`}
           width="100%"
           aria-hidden="true"
-          onMouseLeave={() => setPointed(undefined)}
+          onMouseLeave={() => point(undefined)}
           style={{ display: 'block', maxHeight: '160px', fontSize: '9px' }}
         >
           {months.map((entry, index) => {
             let top = HEIGHT;
             const x = index * STEP + (STEP - BAR) / 2;
             return (
-              <g key={index} onMouseEnter={() => setPointed(index)}>
+              <g key={index} onMouseEnter={() => point(index)}>
                 <rect x={index * STEP} y={0} width={STEP} height={HEIGHT} fill="transparent" />
                 {legend.map(({ mood }) => {
                   const height = ((entry.moods.get(mood) ?? 0) / highest) * HEIGHT;
