@@ -6,7 +6,7 @@ import type { DayActivity } from './types';
 
 // The days of `month` that have entries, asked again whenever `revision` changes (the diary
 // changed); none while `wanted` is false. A failure leaves the month without marks.
-export function useMonthActivity(month: Month, wanted: boolean, revision: unknown): Map<string, DayActivity> {
+export function useMonthActivity(month: Month, wanted: boolean, revision: number): Map<string, DayActivity> {
   const [days, setDays] = useState(new Map<string, DayActivity>());
   useEffect(() => {
     if (!wanted) {

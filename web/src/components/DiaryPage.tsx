@@ -7,7 +7,7 @@ import {
   searchEntries,
   updateEntry,
 } from '../commands';
-import { monthOf, type Month } from '../calendar';
+import { dateText, monthOf, type Month } from '../calendar';
 import { buildRequest, formOf, localToday, newEntryForm, type EntryForm } from '../entry_form';
 import { CalendarDays, Plus, Search } from '../icons';
 import { useMonthActivity } from '../month_activity';
@@ -37,7 +37,10 @@ export function DiaryPage() {
   const [month, setMonth] = useState<Month>(() => monthOf(today));
   const [day, setDay] = useState<string | undefined>();
   const [onThisDay, setOnThisDay] = useState<DiaryEntry[]>([]);
-  const activity = useMonthActivity(month, calendarShown, entries);
+  // Counts the changes this page made to the diary: what it shows of the whole diary beside the
+  // list (the calendar's marks, 那年今日) is read again after each, and not after a search.
+  const [revision, setRevision] = useState(0);
+  const activity = useMonthActivity(month, calendarShown, revision);
   const searchBox = useRef<HTMLInputElement>(null);
   const list = useRef<HTMLDivElement>(null);
 
@@ -94,13 +97,18 @@ export function DiaryPage() {
     [],
   );
 
-  // Read again with the list, so that a change to the diary shows here too. A failure shows none.
+  // A failure shows none.
   useEffect(() => {
     getOnThisDay(today).then(setOnThisDay, () => setOnThisDay([]));
-  }, [entries]);
+  }, [revision]);
+
+  const reloadChanged = () => {
+    setRevision((current) => current + 1);
+    load();
+  };
 
   // In the calendar the list holds the chosen day, or the whole month shown.
-  const monthPrefix = `${String(month.year).padStart(4, '0')}-${String(month.month).padStart(2, '0')}-`;
+  const monthPrefix = dateText(month.year, month.month, 1).slice(0, 8);
   const listed = !calendarShown
     ? entries
     : entries.filter((entry) => (day ? entry.date === day : entry.date.startsWith(monthPrefix)));
@@ -143,7 +151,7 @@ export function DiaryPage() {
     sent
       .then(() => {
         setEditor(undefined);
-        load();
+        reloadChanged();
         setSelected(undefined);
         keepFocusInPage();
       }, reportError)
@@ -156,7 +164,7 @@ export function DiaryPage() {
     setDeleting(undefined);
     deleteEntry(entry.id).then(() => {
       setSelected((current) => (current?.id === entry.id ? undefined : current));
-      load();
+      reloadChanged();
       keepFocusInPage();
     }, reportError);
   };
