@@ -129,19 +129,23 @@ async function startDriver(env) {
   throw new Error('WebKitWebDriver did not start');
 }
 
-// From the click on 解锁 until the list is on screen (two frames after its first row exists).
-const UNLOCK_TO_LIST = `
+// Script text that clicks the button among `buttons` whose text is `label` and answers the
+// milliseconds until `drawn` matches an element and two frames have shown it.
+const clickUntilDrawn = (buttons, label, drawn) => `
   const done = arguments[0];
   const began = performance.now();
-  [...document.querySelectorAll('button')].find((button) => button.textContent === '解锁').click();
+  [...document.querySelectorAll('${buttons}')].find((button) => button.textContent === '${label}').click();
   const check = () => {
-    if (document.querySelector('[role=option]')) {
+    if (document.querySelector('${drawn}')) {
       requestAnimationFrame(() => requestAnimationFrame(() => done(performance.now() - began)));
     } else {
       requestAnimationFrame(check);
     }
   };
   check();`;
+
+// From the click on 解锁 until the list is on screen.
+const UNLOCK_TO_LIST = clickUntilDrawn('button', '解锁', '[role=option]');
 
 // The same data's round trip alone: unlock and get_entries through the bridge, parsed as the
 // page parses them, nothing drawn.
@@ -182,19 +186,8 @@ async function diary10k() {
   }
 }
 
-// From the click on 仪表盘 until the heatmap is on screen (two frames after its cells exist).
-const OPEN_DASHBOARD = `
-  const done = arguments[0];
-  const began = performance.now();
-  [...document.querySelectorAll('nav button')].find((button) => button.textContent === '仪表盘').click();
-  const check = () => {
-    if (document.querySelector('[data-testid=heatmap] rect')) {
-      requestAnimationFrame(() => requestAnimationFrame(() => done(performance.now() - began)));
-    } else {
-      requestAnimationFrame(check);
-    }
-  };
-  check();`;
+// From the click on 仪表盘 until the heatmap is on screen.
+const OPEN_DASHBOARD = clickUntilDrawn('nav button', '仪表盘', '[data-testid=heatmap] rect');
 
 // The dashboard's three commands alone, sent together as the page sends them and parsed, over
 // the range its charts draw: from the heatmap's first Monday, a year back, or the first of the

@@ -2,7 +2,7 @@
 // key goes to whatever has the focus, as it would for a person who cannot use a pointer.
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
-import { byText } from './webdriver.mjs';
+import { byText, settle } from './webdriver.mjs';
 import { keep, openApp } from './steps.mjs';
 
 const KEY = {
@@ -48,16 +48,7 @@ function focused() {
 }
 
 async function expectFocus(expected) {
-  const deadline = Date.now() + 3000;
-  let actual;
-  while (Date.now() < deadline) {
-    actual = await focused();
-    if (actual === expected) {
-      return;
-    }
-    await new Promise((resolve) => setTimeout(resolve, 50));
-  }
-  assert.equal(actual, expected);
+  assert.equal(await settle(focused, (actual) => actual === expected), expected);
 }
 
 // Tabs (backwards with Shift) until the focus is on `expected`, as a person would look for it.
@@ -76,16 +67,9 @@ const zoomWidth = () => session.execute('return window.innerWidth;');
 
 // The page's width in CSS pixels shrinks as the zoom grows; it may take a frame to follow.
 async function expectZoom(baseWidth, factor) {
-  const deadline = Date.now() + 3000;
-  let width;
-  while (Date.now() < deadline) {
-    width = await zoomWidth();
-    if (Math.abs(width - baseWidth / factor) <= 1) {
-      return;
-    }
-    await new Promise((resolve) => setTimeout(resolve, 50));
-  }
-  assert.fail(`the page is ${width} wide; at ${factor * 100} % it would be ${baseWidth / factor}`);
+  const zoomed = (width) => Math.abs(width - baseWidth / factor) <= 1;
+  const width = await settle(zoomWidth, zoomed);
+  assert.ok(zoomed(width), `the page is ${width} wide; at ${factor * 100} % it would be ${baseWidth / factor}`);
 }
 
 test('set up, write, find, open, edit and delete an entry, visit every page, zoom and lock', async () => {

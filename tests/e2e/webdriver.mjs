@@ -150,6 +150,18 @@ async function request(url, method, body) {
   return reply.value;
 }
 
+// Reads `read()` until `accept` takes its value or `timeout` milliseconds pass, and answers the
+// last value read, for the caller to check: what the page shows may follow a key a moment later.
+export async function settle(read, accept, timeout = 3000) {
+  const deadline = Date.now() + timeout;
+  let value = await read();
+  while (!accept(value) && Date.now() < deadline) {
+    await new Promise((resolve) => setTimeout(resolve, 50));
+    value = await read();
+  }
+  return value;
+}
+
 // The innermost element whose whole text is `text`, and an input by its placeholder.
 export const byText = (text) =>
   `//*[normalize-space(.)='${text}' and not(*[normalize-space(.)='${text}'])]`;

@@ -6,7 +6,7 @@ import { mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { dirname } from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
 import { after, test } from 'node:test';
-import { byText } from './webdriver.mjs';
+import { byText, settle } from './webdriver.mjs';
 import { keep, openApp } from './steps.mjs';
 
 const CONTROL = '\uE009';
@@ -34,13 +34,7 @@ async function shownZoom() {
 
 // The level reaches the page a moment after the key.
 async function zoomIs(expected, what) {
-  const deadline = Date.now() + 3000;
-  let shown = await shownZoom();
-  while (shown !== expected && Date.now() < deadline) {
-    await sleep(50);
-    shown = await shownZoom();
-  }
-  assert.equal(shown, expected, what);
+  assert.equal(await settle(shownZoom, (shown) => shown === expected), expected, what);
 }
 
 async function press(key, times = 1) {

@@ -1,13 +1,11 @@
 import { cleanup, fireEvent, render, screen, waitFor } from '@testing-library/preact';
 import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
 import { DiaryPage } from '../src/components/DiaryPage';
-import { appStore } from '../src/store';
-import type { DayActivity, DiaryEntry } from '../src/types';
-import { fakeHost, resetStore } from './fake_host';
+import type { DayActivity } from '../src/types';
+import { diaryEntry, fakeHost, openOnFixedDay } from './fake_host';
 
-function entry(id: string, date: string, title: string, content = '第一行\n第二行'): DiaryEntry {
-  return { id, title, content, mood: '😊', weather: '☀️', tags: '', date, created_at: 'c', updated_at: 'u' };
-}
+const entry = (id: string, date: string, title: string, content = '第一行\n第二行') =>
+  diaryEntry(id, title, { date, content });
 
 // "Today" is 2026-12-16, a Wednesday.
 const entries = [
@@ -38,12 +36,7 @@ const titles = () => screen.queryAllByRole('option').map((option) => option.getA
 const cell = (label: RegExp | string) => screen.getByRole('gridcell', { name: label });
 
 describe('the calendar and 那年今日', () => {
-  beforeEach(() => {
-    vi.useFakeTimers({ shouldAdvanceTime: true, toFake: ['Date'] });
-    vi.setSystemTime(new Date(2026, 11, 16, 9, 0));
-    resetStore();
-    appStore.setView('main');
-  });
+  beforeEach(openOnFixedDay);
   afterEach(() => {
     cleanup();
     vi.useRealTimers();

@@ -4,7 +4,7 @@ import { DashboardPage } from '../src/components/DashboardPage';
 import { moodsByMonth } from '../src/components/MoodBars';
 import { appStore } from '../src/store';
 import type { DayActivity } from '../src/types';
-import { fakeHost, resetStore } from './fake_host';
+import { fakeHost, openOnFixedDay } from './fake_host';
 
 const day = (date: string, moods: [string, number][], characters = 10): DayActivity => ({
   date,
@@ -21,12 +21,7 @@ const activity = [
 ];
 
 describe('dashboard charts', () => {
-  beforeEach(() => {
-    vi.useFakeTimers({ shouldAdvanceTime: true, toFake: ['Date'] });
-    vi.setSystemTime(new Date(2026, 11, 16, 9, 0));
-    resetStore();
-    appStore.setView('main');
-  });
+  beforeEach(openOnFixedDay);
   afterEach(() => {
     cleanup();
     vi.useRealTimers();

@@ -3,24 +3,11 @@ import { afterEach, beforeEach, describe, expect, test } from 'vitest';
 import { DiaryPage } from '../src/components/DiaryPage';
 import { appStore } from '../src/store';
 import type { DiaryEntry } from '../src/types';
-import { fakeHost, resetStore } from './fake_host';
+import { diaryEntry, fakeHost, resetStore } from './fake_host';
 
 const flush = () => new Promise((resolve) => setTimeout(resolve, 0));
 
-function entry(id: string, title: string, extra: Partial<DiaryEntry> = {}): DiaryEntry {
-  return {
-    id,
-    title,
-    content: `${title} 的内容`,
-    mood: '😊',
-    weather: '☀️',
-    tags: '',
-    date: '2024-03-09',
-    created_at: 'c',
-    updated_at: 'u',
-    ...extra,
-  };
-}
+const entry = diaryEntry;
 
 const first = entry('a', '第一篇', { tags: ' 生活 ,,工作,', content: '第一行\n  第二行' });
 // Markup in every field the page shows.

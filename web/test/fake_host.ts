@@ -1,6 +1,7 @@
 import { vi } from 'vitest';
 import { setInvoke } from '../src/commands';
 import { appStore } from '../src/store';
+import type { DiaryEntry } from '../src/types';
 
 export interface Call {
   cmd: string;
@@ -35,4 +36,29 @@ export function held<T>() {
     reject = rej;
   });
   return { promise, resolve, reject };
+}
+
+// An entry as the back end lists it, with what the test does not care about filled in.
+export function diaryEntry(id: string, title: string, extra: Partial<DiaryEntry> = {}): DiaryEntry {
+  return {
+    id,
+    title,
+    content: `${title} 的内容`,
+    mood: '😊',
+    weather: '☀️',
+    tags: '',
+    date: '2024-03-09',
+    created_at: 'c',
+    updated_at: 'u',
+    ...extra,
+  };
+}
+
+// The main layout on the morning of 2026-12-16, a Wednesday, local time. Only the date is faked,
+// so timers run as they do. Undo with vi.useRealTimers().
+export function openOnFixedDay(): void {
+  vi.useFakeTimers({ shouldAdvanceTime: true, toFake: ['Date'] });
+  vi.setSystemTime(new Date(2026, 11, 16, 9, 0));
+  resetStore();
+  appStore.setView('main');
 }

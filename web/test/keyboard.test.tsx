@@ -7,7 +7,7 @@ import { EmojiPicker } from '../src/components/EmojiPicker';
 import { listTarget } from '../src/components/EntryList';
 import { appStore } from '../src/store';
 import type { DiaryEntry } from '../src/types';
-import { fakeHost, resetStore } from './fake_host';
+import { diaryEntry, fakeHost, resetStore } from './fake_host';
 
 const CHOICES = ['😊', '😢', '😡', '😴'] as const;
 
@@ -28,19 +28,7 @@ function Picker({ start }: { start?: string }) {
   );
 }
 
-function entry(index: number): DiaryEntry {
-  return {
-    id: `id${index}`,
-    title: `第${index}篇`,
-    content: `内容 ${index}`,
-    mood: '😊',
-    weather: '☀️',
-    tags: '',
-    date: '2024-03-09',
-    created_at: 'c',
-    updated_at: 'u',
-  };
-}
+const entry = (index: number) => diaryEntry(`id${index}`, `第${index}篇`);
 
 function diaryHost(list: DiaryEntry[]) {
   return fakeHost({
