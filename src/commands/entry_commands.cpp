@@ -3,6 +3,7 @@
 #include "commands/clock.hpp"
 #include "commands/entry_id.hpp"
 #include "commands/lock_gate.hpp"
+#include "sync/local_changes.hpp"
 
 #include <algorithm>
 #include <array>
@@ -29,25 +30,39 @@ Result<void> insert_entry(Database::Locked& connection, const EntryColumns& colu
     return inserted;
 }
 
+// The entry as an update leaves it; `created_at` is the update's instant only for an entry the
+// sync has not recorded, which the update then fails to find.
+DiaryEntry updated_entry(const UpdateDiaryRequest& request, const std::string& now) {
+    const DiaryFields& fields = request.fields;
+    return DiaryEntry{.id = request.id,
+                      .title = fields.title,
+                      .content = fields.content,
+                      .mood = fields.mood.value_or(default_mood),
+                      .weather = fields.weather.value_or(default_weather),
+                      .tags = fields.tags.value_or(""),
+                      .date = fields.date.value_or(""),
+                      .created_at = now,
+                      .updated_at = now};
+}
+
 Result<void> rewrite_entry(Database::Locked& connection, const EntryColumns& columns,
-                           const UpdateDiaryRequest& request, const std::string& now) {
+                           const DiaryEntry& entry) {
     Statement update = TRY(connection.prepare(
         "UPDATE diary_entries SET title=" + columns.stored("title", "?1", "?8") + ",content=" +
         columns.stored("content", "?2", "?8") + ",mood=" + columns.stored("mood", "?3", "?8") +
         ",weather=" + columns.stored("weather", "?4", "?8") +
         ",tags=" + columns.stored("tags", "?5", "?8") + ",date=?6,updated_at=?7 WHERE id=?8"));
-    const DiaryFields& fields = request.fields;
-    TRY(update.bind_text(1, fields.title));
-    TRY(update.bind_text(2, fields.content));
-    TRY(update.bind_text(3, fields.mood.value_or(default_mood)));
-    TRY(update.bind_text(4, fields.weather.value_or(default_weather)));
-    TRY(update.bind_text(5, fields.tags.value_or("")));
-    TRY(update.bind_text(6, fields.date.value_or("")));
-    TRY(update.bind_text(7, now));
-    TRY(update.bind_text(8, request.id));
+    TRY(update.bind_text(1, entry.title));
+    TRY(update.bind_text(2, entry.content));
+    TRY(update.bind_text(3, entry.mood));
+    TRY(update.bind_text(4, entry.weather));
+    TRY(update.bind_text(5, entry.tags));
+    TRY(update.bind_text(6, entry.date));
+    TRY(update.bind_text(7, entry.updated_at));
+    TRY(update.bind_text(8, entry.id));
     TRY(update.step());
     if (connection.changes() == 0) {
-        return AppError::not_found(request.id);
+        return AppError::not_found(entry.id);
     }
     return {};
 }
@@ -127,7 +142,8 @@ Result<EntryListJson> get_entries(AppState& state) {
 Result<DiaryEntry> create_entry(AppState& state, const CreateDiaryRequest& request) {
     const DataKey key = TRY(require_unlocked(state));
     auto connection = state.db.lock();
-    const std::string now = rfc3339_utc(state.clock->now());
+    const WallTime instant = state.clock->now();
+    const std::string now = rfc3339_utc(instant);
     DiaryEntry entry{
         .id = new_entry_id(),
         .title = request.title,
@@ -139,7 +155,8 @@ Result<DiaryEntry> create_entry(AppState& state, const CreateDiaryRequest& reque
         .created_at = now,
         .updated_at = now,
     };
-    TRY(connection.with_entries(key, Access::Write, [&](const EntryColumns& columns) {
+    TRY(connection.with_entries(key, Access::Write, [&](const EntryColumns& columns) -> Result<void> {
+        TRY(record_entry_written(connection, columns, entry, instant));
         return insert_entry(connection, columns, entry);
     }));
     return entry;
@@ -148,19 +165,26 @@ Result<DiaryEntry> create_entry(AppState& state, const CreateDiaryRequest& reque
 Result<void> update_entry(AppState& state, const UpdateDiaryRequest& request) {
     const DataKey key = TRY(require_unlocked(state));
     auto connection = state.db.lock();
-    const std::string now = rfc3339_utc(state.clock->now());
-    return connection.with_entries(key, Access::Write, [&](const EntryColumns& columns) {
-        return rewrite_entry(connection, columns, request, now);
+    const WallTime instant = state.clock->now();
+    const std::string now = rfc3339_utc(instant);
+    const DiaryEntry entry = updated_entry(request, now);
+    return connection.with_entries(key, Access::Write, [&](const EntryColumns& columns) -> Result<void> {
+        TRY(record_entry_written(connection, columns, entry, instant));
+        return rewrite_entry(connection, columns, entry);
     });
 }
 
 Result<void> delete_entry(AppState& state, const std::string& id) {
-    TRY(require_unlocked(state));
+    const DataKey key = TRY(require_unlocked(state));
     auto connection = state.db.lock();
-    Statement remove = TRY(connection.prepare("DELETE FROM diary_entries WHERE id = ?1"));
-    TRY(remove.bind_text(1, id));
-    TRY(remove.step());
-    return {};
+    const WallTime instant = state.clock->now();
+    return connection.with_entries(key, Access::Write, [&](const EntryColumns& columns) -> Result<void> {
+        TRY(record_entry_deleted(connection, columns, id, instant));
+        Statement remove = TRY(connection.prepare("DELETE FROM diary_entries WHERE id = ?1"));
+        TRY(remove.bind_text(1, id));
+        TRY(remove.step());
+        return {};
+    });
 }
 
 Result<EntryListJson> search_entries(AppState& state, const std::string& keyword) {

@@ -6,9 +6,7 @@
 
 namespace quillnest {
 
-std::string new_entry_id() {
-    std::array<unsigned char, 16> bytes{};
-    fill_random(bytes);
+std::string uuid_text(std::array<unsigned char, 16> bytes) {
     bytes[6] = static_cast<unsigned char>((bytes[6] & 0x0FU) | 0x40U);  // version 4
     bytes[8] = static_cast<unsigned char>((bytes[8] & 0x3FU) | 0x80U);  // variant 10
     constexpr std::string_view hex = "0123456789abcdef";
@@ -22,6 +20,12 @@ std::string new_entry_id() {
         id += hex[bytes[i] & 0x0FU];
     }
     return id;
+}
+
+std::string new_entry_id() {
+    std::array<unsigned char, 16> bytes{};
+    fill_random(bytes);
+    return uuid_text(bytes);
 }
 
 }  // namespace quillnest

@@ -2,6 +2,7 @@
 
 #include "commands/lock_gate.hpp"
 #include "models/json_text.hpp"
+#include "sync/sync_store.hpp"
 
 namespace quillnest {
 
@@ -18,10 +19,16 @@ Result<void> wipe_all_data(AppState& state) {
     // leaves the diary itself as it was.
     TRY(state.backups.remove_all());
     // All or none: a wipe that fails halfway must not leave entries gone and the password still
-    // set. A diary that sealed its entries starts again plain, like its settings.
-    TRY(state.db.lock().execute_transaction(
-        "DELETE FROM diary_entries; DELETE FROM master_key; DELETE FROM settings; "
-        "DROP TABLE IF EXISTS encryption;"));
+    // set. A diary that sealed its entries starts again plain, like its settings. Syncing stops
+    // here; the folder and the other devices are left as they are.
+    {
+        auto connection = state.db.lock();
+        TRY(connection.transaction([&]() -> Result<void> {
+            TRY(connection.execute_batch("DELETE FROM diary_entries; DELETE FROM master_key; "
+                                         "DELETE FROM settings; DROP TABLE IF EXISTS encryption;"));
+            return sync_store::drop(connection);
+        }));
+    }
     state.data_key.empty();
     return {};
 }

@@ -4,6 +4,8 @@
 #include "commands/entry_commands.hpp"
 #include "commands/entry_queue.hpp"
 #include "commands/lock_gate.hpp"
+#include "sync/local_changes.hpp"
+#include "sync/sync_store.hpp"
 
 #include <array>
 #include <future>
@@ -38,10 +40,16 @@ std::string select_sql(const EntryColumns& columns) {
 // The statements of one import, prepared once for all its entries.
 class Merger {
   public:
-    static Result<Merger> prepare(Database::Locked& connection, const EntryColumns& columns) {
-        return Merger(connection, TRY(connection.prepare(select_sql(columns))),
+    static Result<Merger> prepare(Database::Locked& connection, const EntryColumns& columns,
+                                  WallTime now) {
+        Merger merger(connection, TRY(connection.prepare(select_sql(columns))),
                       TRY(connection.prepare(insert_sql(columns))),
                       TRY(connection.prepare(update_sql(columns))));
+        merger.m_columns = &columns;
+        if (TRY(sync_store::enabled(connection))) {
+            merger.m_syncing_since = now;
+        }
+        return merger;
     }
 
     // Lets go of every statement, as rolling back to a savepoint wants.
@@ -57,12 +65,15 @@ class Merger {
         // looks the id up anyway, and only an id already there is read back and compared.
         TRY(write(m_insert, entry));
         if (m_connection->changes() > 0) {
+            TRY(record_for_sync(entry));
             return Outcome::Added;
         }
         const Outcome outcome = TRY(compare(entry));
         // The row read must be let go before the table is written.
         TRY(m_select.reset());
         if (outcome == Outcome::Updated) {
+            // The sync compares with the row as it was, so it records first.
+            TRY(record_for_sync(entry));
             TRY(write(m_update, entry));
         }
         return outcome;
@@ -92,6 +103,13 @@ class Merger {
         return Outcome::Updated;
     }
 
+    Result<void> record_for_sync(const DiaryEntry& entry) {
+        if (!m_syncing_since) {
+            return {};
+        }
+        return record_entry_written(*m_connection, *m_columns, entry, *m_syncing_since);
+    }
+
     static bool same_fields(const DiaryEntryView& stored, const DiaryEntry& entry) {
         return stored.title == entry.title && stored.content == entry.content &&
                stored.mood == entry.mood && stored.weather == entry.weather &&
@@ -107,6 +125,9 @@ class Merger {
     }
 
     Database::Locked* m_connection;
+    const EntryColumns* m_columns = nullptr;
+    // The import's instant, when the diary syncs.
+    std::optional<WallTime> m_syncing_since;
     Statement m_select;
     Statement m_insert;
     Statement m_update;
@@ -118,9 +139,9 @@ constexpr const char* back_to_import_start = "ROLLBACK TO import_start";
 
 // Stores the entries as the reader hands them over, until it has read the whole document.
 Result<void> merge_all(Database::Locked& connection, const EntryColumns& columns, EntryQueue& queue,
-                       ImportCounts& counts) {
+                       ImportCounts& counts, WallTime now) {
     TRY(connection.execute_batch(import_start));
-    Merger merger = TRY(Merger::prepare(connection, columns));
+    Merger merger = TRY(Merger::prepare(connection, columns, now));
     while (auto batch = queue.next()) {
         if (batch->restart) {
             TRY(merger.reset());
@@ -161,8 +182,8 @@ class Import {
     // some of its entries were written takes them all back. A fault of the document is the
     // answer even when writing failed too, as it would be had the document been read first.
     Result<void> write(Database::Locked& connection, const EntryColumns& columns,
-                       ImportCounts& counts) {
-        auto written = merge_all(connection, columns, m_queue, counts);
+                       ImportCounts& counts, WallTime now) {
+        auto written = merge_all(connection, columns, m_queue, counts, now);
         TRY(document_verdict());
         return written;
     }
@@ -209,7 +230,7 @@ Result<ImportCounts> import_data(AppState& state, std::string_view json) {
     ImportCounts counts;
     auto connection = state.db.lock();
     auto written = connection.with_entries(key, Access::Write, [&](const EntryColumns& columns) {
-        return import.write(connection, columns, counts);
+        return import.write(connection, columns, counts, state.clock->now());
     });
     if (!written) {
         TRY(import.document_verdict());

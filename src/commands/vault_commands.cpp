@@ -5,6 +5,7 @@
 #include "crypto/key_wrap.hpp"
 #include "crypto/random.hpp"
 #include "db/stored_form.hpp"
+#include "sync/sync_engine.hpp"
 
 #include <array>
 
@@ -55,6 +56,9 @@ Result<void> rekey_and_write(Database::Locked& connection, const StoredRecord& r
         TRY(convert_entries(connection.handle(), connection.sealed_text(),
                             {.form = StoredForm::Sealed, .key = old_key ? &*old_key : nullptr},
                             {.form = StoredForm::Sealed, .key = &new_key}));
+    }
+    if (old_key) {
+        TRY(rewrap_sync_key(connection, *old_key, new_key));
     }
     return write_record(connection, record);
 }

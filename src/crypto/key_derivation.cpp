@@ -138,6 +138,18 @@ Result<std::string> make_verifier(std::span<const unsigned char> password, const
            base64_encode(hash->bytes(), Padding::Forbidden);
 }
 
+std::optional<Argon2Cost> verifier_cost(std::string_view verifier) {
+    const auto phc = parse_phc_string(verifier);
+    if (!phc) {
+        return std::nullopt;
+    }
+    const auto recipe = recipe_of(*phc);
+    if (!recipe) {
+        return std::nullopt;
+    }
+    return recipe->inputs.cost;
+}
+
 Result<VerifierMatch> check_verifier(std::span<const unsigned char> password,
                                      std::string_view verifier) {
     auto phc = parse_phc_string(verifier);

@@ -4,6 +4,7 @@
 #include "crypto/secret_bytes.hpp"
 #include "errors/result.hpp"
 
+#include <optional>
 #include <span>
 #include <string>
 
@@ -18,6 +19,9 @@ Result<KeyEncryptionKey> derive_kek(std::span<const unsigned char> password,
 
 // A new verifier in the PHC string format, with a fresh 16-byte salt of its own.
 Result<std::string> make_verifier(std::span<const unsigned char> password, const Argon2Cost& cost);
+
+// The cost a verifier was computed with, or nothing for a string that is not an Argon2 hash.
+std::optional<Argon2Cost> verifier_cost(std::string_view verifier);
 
 // Checks the password against a verifier written by any Argon2 implementation: the variant,
 // version, cost, key id, associated data, salt and hash length come from the string itself.

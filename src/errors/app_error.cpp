@@ -64,6 +64,22 @@ AppError AppError::import_failed(std::string reason) {
     return {Kind::ImportFailed, std::move(reason)};
 }
 
+AppError AppError::sync_folder_unavailable(std::string reason) {
+    return {Kind::SyncFolderUnavailable, std::move(reason)};
+}
+
+AppError AppError::sync_password_wrong() {
+    return {Kind::SyncPasswordWrong, {}};
+}
+
+AppError AppError::sync_data_unreadable(std::string reason) {
+    return {Kind::SyncDataUnreadable, std::move(reason)};
+}
+
+AppError AppError::sync_not_enabled() {
+    return {Kind::SyncNotEnabled, {}};
+}
+
 std::string AppError::display() const {
     switch (m_kind) {
         case Kind::Crypto:
@@ -86,6 +102,14 @@ std::string AppError::display() const {
             return "备份文件无法读取: " + m_payload;
         case Kind::ImportFailed:
             return "导入失败: " + m_payload;
+        case Kind::SyncFolderUnavailable:
+            return "同步文件夹不可用: " + m_payload;
+        case Kind::SyncPasswordWrong:
+            return "同步密码错误";
+        case Kind::SyncDataUnreadable:
+            return "同步数据无法读取: " + m_payload;
+        case Kind::SyncNotEnabled:
+            return "同步未开启";
     }
     std::unreachable();
 }
@@ -116,6 +140,14 @@ std::string AppError::diagnostic() const {
             return "BackupUnreadable(" + quoted(m_payload) + ")";
         case Kind::ImportFailed:
             return "ImportFailed(" + quoted(m_payload) + ")";
+        case Kind::SyncFolderUnavailable:
+            return "SyncFolderUnavailable(" + quoted(m_payload) + ")";
+        case Kind::SyncPasswordWrong:
+            return "SyncPasswordWrong";
+        case Kind::SyncDataUnreadable:
+            return "SyncDataUnreadable(" + quoted(m_payload) + ")";
+        case Kind::SyncNotEnabled:
+            return "SyncNotEnabled";
     }
     std::unreachable();
 }

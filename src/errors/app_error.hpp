@@ -26,6 +26,10 @@ class AppError {
         BackupNotFound,
         BackupUnreadable,
         ImportFailed,
+        SyncFolderUnavailable,
+        SyncPasswordWrong,
+        SyncDataUnreadable,
+        SyncNotEnabled,
     };
 
     static AppError crypto(std::string text);
@@ -38,6 +42,10 @@ class AppError {
     static AppError backup_not_found(std::string name);
     static AppError backup_unreadable(std::string reason);
     static AppError import_failed(std::string reason);
+    static AppError sync_folder_unavailable(std::string reason);
+    static AppError sync_password_wrong();
+    static AppError sync_data_unreadable(std::string reason);
+    static AppError sync_not_enabled();
 
     [[nodiscard]] Kind kind() const { return m_kind; }
     [[nodiscard]] std::string display() const;

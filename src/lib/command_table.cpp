@@ -9,6 +9,7 @@
 #include "commands/import_data.hpp"
 #include "commands/on_this_day.hpp"
 #include "commands/settings_commands.hpp"
+#include "commands/sync_commands.hpp"
 #include "commands/vault_commands.hpp"
 #include "errors/result.hpp"
 #include "models/calendar_date.hpp"
@@ -257,6 +258,28 @@ constexpr std::array commands{
                 return with_arg(name, args, "enabled", decode_bool, [&](bool enabled) {
                     return answer(set_encryption(state, enabled));
                 });
+            }},
+    Command{"get_sync",
+            [](AppState& state, std::string_view, const Json&) {
+                return answer(get_sync(state));
+            }},
+    Command{"set_sync_folder",
+            [](AppState& state, std::string_view name, const Json& args) {
+                return with_arg(
+                    name, args, "folder", decode_optional_string,
+                    [&](const std::optional<std::string>& folder) {
+                        if (!folder) {
+                            return answer(stop_syncing(state));
+                        }
+                        return with_arg(name, args, "password", decode_password,
+                                        [&](const SecretBytes& password) {
+                                            return answer(set_sync_folder(state, *folder, password));
+                                        });
+                    });
+            }},
+    Command{"sync_now",
+            [](AppState& state, std::string_view, const Json&) {
+                return answer(sync_now(state));
             }},
 };
 

@@ -51,6 +51,13 @@ Decoded<std::string> decode_string(const nlohmann::json& value) {
     return value.get<std::string>();
 }
 
+Decoded<std::optional<std::string>> decode_optional_string(const nlohmann::json& value) {
+    if (value.is_null()) {
+        return std::optional<std::string>();
+    }
+    return decode_string(value);
+}
+
 Decoded<bool> decode_bool(const nlohmann::json& value) {
     if (!value.is_boolean()) {
         return std::unexpected(invalid_type(value, "a boolean"));

@@ -15,6 +15,8 @@ template <typename T>
 using Decoded = std::expected<T, std::string>;
 
 Decoded<std::string> decode_string(const nlohmann::json& value);
+// A string, or null for none.
+Decoded<std::optional<std::string>> decode_optional_string(const nlohmann::json& value);
 Decoded<std::int32_t> decode_i32(const nlohmann::json& value);
 Decoded<bool> decode_bool(const nlohmann::json& value);
 

@@ -1,0 +1,30 @@
+#include "commands/sync_commands.hpp"
+
+#include "commands/lock_gate.hpp"
+#include "sync/sync_engine.hpp"
+
+namespace quillnest {
+
+Result<SyncStatus> get_sync(AppState& state) {
+    TRY(require_unlocked(state));
+    return sync_status(state.db);
+}
+
+Result<void> set_sync_folder(AppState& state, const std::string& folder,
+                             const SecretBytes& password) {
+    const DataKey key = TRY(require_unlocked(state));
+    return start_sync({.db = state.db, .data_key = key, .clock = *state.clock}, folder, password,
+                      state.argon2_cost);
+}
+
+Result<void> stop_syncing(AppState& state) {
+    TRY(require_unlocked(state));
+    return stop_sync(state.db);
+}
+
+Result<SyncCounts> sync_now(AppState& state) {
+    const DataKey key = TRY(require_unlocked(state));
+    return sync_pass({.db = state.db, .data_key = key, .clock = *state.clock});
+}
+
+}  // namespace quillnest

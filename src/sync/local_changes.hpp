@@ -1,0 +1,28 @@
+#pragma once
+
+#include "db/database.hpp"
+#include "models/diary_entry.hpp"
+
+#include <chrono>
+#include <cstdint>
+#include <string>
+
+namespace quillnest {
+
+using WallTime = std::chrono::sys_time<std::chrono::nanoseconds>;
+
+// Milliseconds since the epoch, the wall-clock part of a stamp.
+std::int64_t wall_ms(WallTime now);
+
+// What the writing commands call inside their own transaction, so that a change is recorded for
+// the next sync exactly when it is stored: a crash never keeps one without the other. Nothing is
+// recorded by a diary that does not sync.
+
+// `entry` as it now stands in the diary; each field that differs from what was recorded before
+// gets a new stamp.
+Result<void> record_entry_written(Database::Locked& connection, const EntryColumns& columns,
+                                  const DiaryEntry& entry, WallTime now);
+Result<void> record_entry_deleted(Database::Locked& connection, const EntryColumns& columns,
+                                  const std::string& id, WallTime now);
+
+}  // namespace quillnest

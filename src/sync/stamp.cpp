@@ -1,0 +1,45 @@
+#include "sync/stamp.hpp"
+
+namespace quillnest {
+
+bool VersionVector::covers(const Stamp& stamp) const {
+    const auto found = m_readings.find(stamp.device);
+    return found != m_readings.end() &&
+           found->second >= Reading{.ms = stamp.ms, .counter = stamp.counter};
+}
+
+void VersionVector::add(const Stamp& stamp) {
+    raise(stamp.device, Reading{.ms = stamp.ms, .counter = stamp.counter});
+}
+
+void VersionVector::merge(const VersionVector& other) {
+    for (const auto& [device, reading] : other.m_readings) {
+        raise(device, reading);
+    }
+}
+
+void VersionVector::raise(const std::string& device, Reading reading) {
+    auto [place, added] = m_readings.try_emplace(device, reading);
+    if (!added && place->second < reading) {
+        place->second = reading;
+    }
+}
+
+Stamp HybridClock::tick(std::int64_t wall_ms, const std::string& device) {
+    if (wall_ms > m_ms) {
+        m_ms = wall_ms;
+        m_counter = 0;
+    } else {
+        ++m_counter;
+    }
+    return Stamp{.ms = m_ms, .counter = m_counter, .device = device};
+}
+
+void HybridClock::observe(const Stamp& seen) {
+    if (seen.ms > m_ms || (seen.ms == m_ms && seen.counter > m_counter)) {
+        m_ms = seen.ms;
+        m_counter = seen.counter;
+    }
+}
+
+}  // namespace quillnest

@@ -1,0 +1,230 @@
+#include "sync/sync_folder.hpp"
+
+#include "db/snapshot.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <fstream>
+#include <iterator>
+#include <nlohmann/json.hpp>
+#include <system_error>
+
+namespace quillnest {
+
+namespace {
+
+namespace fs = std::filesystem;
+using Json = nlohmann::json;
+
+constexpr int diary_file_format = 1;
+constexpr const char* diary_file_name = "diary.json";
+constexpr const char* devices_folder_name = "devices";
+
+AppError unavailable(const std::string& what, int error_number) {
+    return AppError::sync_folder_unavailable(what + ": " +
+                                             std::generic_category().message(error_number));
+}
+
+Result<void> make_private_folder(const fs::path& folder) {
+    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
+        return unavailable("无法创建 " + folder.string(), errno);
+    }
+    return {};
+}
+
+// Writes `bytes` to a new file `temporary` and flushes it; what a failure leaves is removed.
+Result<void> write_new_file(const fs::path& temporary, std::string_view bytes) {
+    const int descriptor =
+        ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
+    if (descriptor < 0) {
+        return unavailable("无法写入 " + temporary.string(), errno);
+    }
+    std::size_t written = 0;
+    int error_number = 0;
+    while (written < bytes.size()) {
+        const ssize_t step = ::write(descriptor, bytes.data() + written, bytes.size() - written);
+        if (step < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            error_number = errno;
+            break;
+        }
+        written += static_cast<std::size_t>(step);
+    }
+    if (error_number == 0 && ::fsync(descriptor) != 0) {
+        error_number = errno;
+    }
+    ::close(descriptor);
+    if (error_number != 0) {
+        ::unlink(temporary.c_str());
+        return unavailable("无法写入 " + temporary.string(), error_number);
+    }
+    return {};
+}
+
+fs::path temporary_for(const fs::path& file) {
+    return file.parent_path() / ("." + file.filename().string() + ".tmp");
+}
+
+}  // namespace
+
+std::string encode_diary_file(const DiaryFile& file) {
+    const nlohmann::ordered_json encoded = {{"format", diary_file_format},
+                                            {"diary_id", file.diary_id},
+                                            {"salt", file.salt},
+                                            {"verifier", file.verifier},
+                                            {"encrypted_sync_key", file.encrypted_sync_key}};
+    return encoded.dump(2) + "\n";
+}
+
+Decoded<DiaryFile> decode_diary_file(std::string_view text) {
+    const Json value = Json::parse(text, nullptr, false);
+    if (value.is_discarded() || !value.is_object()) {
+        return std::unexpected("diary.json 不是 JSON 对象");
+    }
+    const auto format = value.find("format");
+    if (format == value.end() || !format->is_number_integer()) {
+        return std::unexpected("diary.json 缺少格式版本");
+    }
+    if (*format != diary_file_format) {
+        return std::unexpected("格式版本 " + format->dump() + " 不受支持");
+    }
+    DiaryFile file;
+    for (auto [name, target] : {std::pair{"diary_id", &file.diary_id}, std::pair{"salt", &file.salt},
+                                std::pair{"verifier", &file.verifier},
+                                std::pair{"encrypted_sync_key", &file.encrypted_sync_key}}) {
+        const auto member = value.find(name);
+        if (member == value.end() || !member->is_string() ||
+            member->get_ref<const std::string&>().empty()) {
+            return std::unexpected(std::string("diary.json 的 ") + name + " 无效");
+        }
+        *target = member->get<std::string>();
+    }
+    return file;
+}
+
+SyncFolder::SyncFolder(const fs::path& chosen) : m_chosen(chosen), m_root(chosen / "quillnest-sync") {}
+
+Result<void> SyncFolder::check_available() const {
+    std::error_code error;
+    const fs::file_status status = fs::status(m_chosen, error);
+    if (!fs::exists(status)) {
+        return AppError::sync_folder_unavailable("文件夹不存在");
+    }
+    if (!fs::is_directory(status)) {
+        return AppError::sync_folder_unavailable("不是文件夹");
+    }
+    if (::access(m_chosen.c_str(), W_OK | X_OK) != 0) {
+        return AppError::sync_folder_unavailable("无法写入");
+    }
+    return {};
+}
+
+bool SyncFolder::started() const {
+    std::error_code error;
+    return fs::exists(m_root / diary_file_name, error);
+}
+
+Result<std::optional<DiaryFile>> SyncFolder::read_diary_file() const {
+    if (!started()) {
+        return std::optional<DiaryFile>();
+    }
+    const std::string text = TRY(read(m_root / diary_file_name));
+    auto file = decode_diary_file(text);
+    if (!file) {
+        return AppError::sync_data_unreadable(file.error());
+    }
+    return std::optional<DiaryFile>(std::move(*file));
+}
+
+Result<void> SyncFolder::start(const DiaryFile& file) const {
+    TRY(make_private_folder(m_root));
+    TRY(make_private_folder(m_root / devices_folder_name));
+    const fs::path target = m_root / diary_file_name;
+    const fs::path temporary = temporary_for(target);
+    TRY(write_new_file(temporary, encode_diary_file(file)));
+    // A link, unlike a rename, never replaces a diary file another device wrote meanwhile.
+    const int linked = ::link(temporary.c_str(), target.c_str());
+    const int error_number = errno;
+    ::unlink(temporary.c_str());
+    if (linked != 0) {
+        return unavailable("无法写入 " + target.string(), error_number);
+    }
+    return sync_path(m_root);
+}
+
+std::vector<std::string> SyncFolder::devices() const {
+    std::vector<std::string> found;
+    std::error_code error;
+    for (const auto& item : fs::directory_iterator(m_root / devices_folder_name, error)) {
+        const std::string name = item.path().filename().string();
+        if (!left_behind(name) && item.is_directory(error)) {
+            found.push_back(name);
+        }
+    }
+    std::ranges::sort(found);
+    return found;
+}
+
+std::vector<FoundFile> SyncFolder::files(const std::string& device) const {
+    std::vector<FoundFile> found;
+    std::error_code error;
+    for (const auto& item : fs::directory_iterator(device_folder(device), error)) {
+        const std::string name = item.path().filename().string();
+        if (left_behind(name)) {
+            continue;
+        }
+        if (const auto parsed = parse_file_name(name); parsed && item.is_regular_file(error)) {
+            found.push_back({.name = *parsed, .path = item.path()});
+        }
+    }
+    std::ranges::sort(found, {}, &FoundFile::name);
+    return found;
+}
+
+Result<std::string> SyncFolder::read(const fs::path& file) const {
+    std::ifstream stream(file, std::ios::binary);
+    if (!stream.is_open()) {
+        return AppError::sync_folder_unavailable("无法打开 " + file.filename().string());
+    }
+    std::string bytes((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
+    if (stream.bad()) {
+        return AppError::sync_folder_unavailable("无法读取 " + file.filename().string());
+    }
+    return bytes;
+}
+
+Result<void> SyncFolder::write(const std::string& device, const SyncFileName& name,
+                               std::string_view bytes) const {
+    TRY(make_private_folder(m_root));
+    TRY(make_private_folder(m_root / devices_folder_name));
+    const fs::path folder = device_folder(device);
+    TRY(make_private_folder(folder));
+    const fs::path target = folder / file_name(name);
+    const fs::path temporary = temporary_for(target);
+    TRY(write_new_file(temporary, bytes));
+    if (::rename(temporary.c_str(), target.c_str()) != 0) {
+        const int error_number = errno;
+        ::unlink(temporary.c_str());
+        return unavailable("无法写入 " + target.string(), error_number);
+    }
+    return sync_path(folder);
+}
+
+Result<void> SyncFolder::remove(const fs::path& file) const {
+    if (::unlink(file.c_str()) != 0 && errno != ENOENT) {
+        return unavailable("无法删除 " + file.string(), errno);
+    }
+    return {};
+}
+
+fs::path SyncFolder::device_folder(const std::string& device) const {
+    return m_root / devices_folder_name / device;
+}
+
+}  // namespace quillnest

@@ -1,0 +1,294 @@
+#include "sync/sync_store.hpp"
+
+#include "sync/record_codec.hpp"
+
+#include <nlohmann/json.hpp>
+
+namespace quillnest::sync_store {
+
+namespace {
+
+constexpr const char* tables =
+    "CREATE TABLE sync_config (id INTEGER PRIMARY KEY CHECK (id = 1), folder TEXT NOT NULL, "
+    "diary_id TEXT NOT NULL, device_id TEXT NOT NULL, device_name TEXT NOT NULL, sync_key TEXT "
+    "NOT NULL, clock_ms INTEGER NOT NULL, clock_counter INTEGER NOT NULL, next_sequence INTEGER "
+    "NOT NULL, last_sync_at TEXT, problems TEXT NOT NULL);\n"
+    "CREATE TABLE sync_entries (id TEXT PRIMARY KEY, state TEXT NOT NULL, pending INTEGER NOT "
+    "NULL);\n"
+    "CREATE TABLE sync_devices (device_id TEXT PRIMARY KEY, device_name TEXT NOT NULL, "
+    "last_seen_at TEXT NOT NULL, applied INTEGER NOT NULL);\n"
+    "CREATE TABLE sync_written (sequence INTEGER PRIMARY KEY, tag TEXT NOT NULL);\n";
+
+std::optional<std::string> optional_text(const Statement& row, int index) {
+    const auto bytes = row.column_bytes_view(index);
+    return bytes ? std::optional<std::string>(*bytes) : std::nullopt;
+}
+
+AppError damaged_state(const std::string& id, const std::string& reason) {
+    return AppError::database(
+        {.sqlite_code = std::nullopt, .message = "同步状态已损坏 (" + id + "): " + reason});
+}
+
+// The record of stored stamps, with the text of each field that still has one taken from the
+// diary's row.
+Result<SyncRecord> with_text(Database::Locked& connection, const EntryColumns& columns,
+                             const std::string& id, std::string_view state) {
+    auto decoded = decode_record_state(state);
+    if (!decoded) {
+        return damaged_state(id, decoded.error());
+    }
+    SyncRecord record = std::move(*decoded);
+    Statement row = TRY(connection.prepare("SELECT " + columns.select_list() +
+                                           " FROM diary_entries WHERE id=?1"));
+    TRY(row.bind_text(1, id));
+    if (!TRY(row.step())) {
+        // The row is gone only while the entry is deleted; what it held is erased.
+        for (FieldWrite& write : record.fields) {
+            write.value.reset();
+        }
+        return record;
+    }
+    const DiaryEntryView entry = TRY(entry_from_row(row));
+    const std::array<std::string_view, sync_field_count> texts{
+        entry.title, entry.content, entry.mood, entry.weather, entry.tags, entry.date};
+    for (std::size_t index = 0; index < sync_field_count; ++index) {
+        FieldWrite& write = record.fields.at(index);
+        if (write.value) {
+            write.value = std::string(texts.at(index));
+        }
+    }
+    return record;
+}
+
+}  // namespace
+
+Result<bool> enabled(Database::Locked& connection) {
+    Statement& query = *TRY(connection.prepare_cached(
+        "SELECT COUNT(*) FROM sqlite_schema WHERE type='table' AND name='sync_config'"));
+    auto row = query.step();
+    const bool found = row && *row && query.column_int64(0).value_or(0) > 0;
+    static_cast<void>(query.reset());
+    if (!row) {
+        return std::unexpected(std::move(row).error());
+    }
+    return found;
+}
+
+Result<void> create(Database::Locked& connection, const SyncConfig& config) {
+    TRY(connection.execute_batch(tables));
+    Statement insert = TRY(connection.prepare(
+        "INSERT INTO sync_config (id, folder, diary_id, device_id, device_name, sync_key, "
+        "clock_ms, clock_counter, next_sequence, last_sync_at, problems) VALUES (1, '', '', '', "
+        "'', '', 0, 0, 1, NULL, '[]')"));
+    TRY(insert.step());
+    return write_config(connection, config);
+}
+
+Result<void> drop(Database::Locked& connection) {
+    return connection.execute_batch(
+        "DROP TABLE IF EXISTS sync_config; DROP TABLE IF EXISTS sync_entries; DROP TABLE IF "
+        "EXISTS sync_devices; DROP TABLE IF EXISTS sync_written;");
+}
+
+Result<SyncConfig> read_config(Database::Locked& connection) {
+    Statement row = TRY(connection.prepare(
+        "SELECT folder, diary_id, device_id, device_name, sync_key, clock_ms, clock_counter, "
+        "next_sequence, last_sync_at, problems FROM sync_config WHERE id = 1"));
+    if (!TRY(row.step())) {
+        return AppError::sync_not_enabled();
+    }
+    SyncConfig config{
+        .folder = TRY(row.column_text(0)),
+        .diary_id = TRY(row.column_text(1)),
+        .device_id = TRY(row.column_text(2)),
+        .device_name = TRY(row.column_text(3)),
+        .wrapped_key = TRY(row.column_text(4)),
+        .clock = HybridClock(TRY(row.column_int64(5)),
+                             static_cast<std::uint32_t>(TRY(row.column_int64(6)))),
+        .next_sequence = TRY(row.column_int64(7)),
+        .last_sync_at = optional_text(row, 8),
+        .problems = {},
+    };
+    const auto problems = nlohmann::json::parse(TRY(row.column_text(9)), nullptr, false);
+    if (problems.is_array()) {
+        for (const auto& problem : problems) {
+            if (problem.is_string()) {
+                config.problems.push_back(problem.get<std::string>());
+            }
+        }
+    }
+    return config;
+}
+
+Result<void> write_config(Database::Locked& connection, const SyncConfig& config) {
+    Statement update = TRY(connection.prepare(
+        "UPDATE sync_config SET folder=?1, diary_id=?2, device_id=?3, device_name=?4, "
+        "sync_key=?5, clock_ms=?6, clock_counter=?7, next_sequence=?8, last_sync_at=?9, "
+        "problems=?10 WHERE id = 1"));
+    TRY(update.bind_text(1, config.folder));
+    TRY(update.bind_text(2, config.diary_id));
+    TRY(update.bind_text(3, config.device_id));
+    TRY(update.bind_text(4, config.device_name));
+    TRY(update.bind_text(5, config.wrapped_key));
+    TRY(update.bind_int64(6, config.clock.ms()));
+    TRY(update.bind_int64(7, config.clock.counter()));
+    TRY(update.bind_int64(8, config.next_sequence));
+    if (config.last_sync_at) {
+        TRY(update.bind_text(9, *config.last_sync_at));
+    }
+    TRY(update.bind_text(10, nlohmann::json(config.problems).dump()));
+    TRY(update.step());
+    return {};
+}
+
+Result<std::optional<SyncRecord>> read_record(Database::Locked& connection,
+                                              const EntryColumns& columns, const std::string& id) {
+    Statement row = TRY(connection.prepare("SELECT state FROM sync_entries WHERE id=?1"));
+    TRY(row.bind_text(1, id));
+    if (!TRY(row.step())) {
+        return std::optional<SyncRecord>();
+    }
+    const std::string state = TRY(row.column_text(0));
+    TRY(row.reset());
+    return std::optional<SyncRecord>(TRY(with_text(connection, columns, id, state)));
+}
+
+Result<void> write_state(Database::Locked& connection, const SyncRecord& record, bool pending) {
+    Statement& state = *TRY(connection.prepare_cached(
+        "INSERT INTO sync_entries (id, state, pending) VALUES (?1, ?2, ?3) ON CONFLICT(id) DO "
+        "UPDATE SET state=excluded.state, pending=MAX(pending, excluded.pending)"));
+    TRY(state.bind_text(1, record.id));
+    TRY(state.bind_text(2, encode_record_state(record)));
+    TRY(state.bind_int64(3, pending ? 1 : 0));
+    auto stepped = state.step();
+    static_cast<void>(state.reset());
+    if (!stepped) {
+        return std::unexpected(std::move(stepped).error());
+    }
+    return {};
+}
+
+Result<void> write_record(Database::Locked& connection, const EntryColumns& columns,
+                          const SyncRecord& record, bool pending) {
+    TRY(write_state(connection, record, pending));
+    if (!record.visible()) {
+        Statement remove = TRY(connection.prepare("DELETE FROM diary_entries WHERE id=?1"));
+        TRY(remove.bind_text(1, record.id));
+        TRY(remove.step());
+        return {};
+    }
+    Statement upsert = TRY(connection.prepare(
+        "INSERT INTO diary_entries (id,title,content,mood,weather,tags,date,created_at,"
+        "updated_at) VALUES (" +
+        columns.stored_values() +
+        ") ON CONFLICT(id) DO UPDATE SET title=excluded.title, content=excluded.content, "
+        "mood=excluded.mood, weather=excluded.weather, tags=excluded.tags, date=excluded.date, "
+        "created_at=excluded.created_at, updated_at=excluded.updated_at"));
+    TRY(bind_entry(upsert, entry_of(record)));
+    TRY(upsert.step());
+    return {};
+}
+
+Result<std::vector<SyncRecord>> read_records(Database::Locked& connection,
+                                             const EntryColumns& columns, Which which) {
+    Statement rows = TRY(connection.prepare(
+        which == Which::All ? "SELECT id, state FROM sync_entries ORDER BY id"
+                            : "SELECT id, state FROM sync_entries WHERE pending=1 ORDER BY id"));
+    std::vector<std::pair<std::string, std::string>> states;
+    while (TRY(rows.step())) {
+        states.emplace_back(TRY(rows.column_text(0)), TRY(rows.column_text(1)));
+    }
+    std::vector<SyncRecord> records;
+    records.reserve(states.size());
+    for (const auto& [id, state] : states) {
+        records.push_back(TRY(with_text(connection, columns, id, state)));
+    }
+    return records;
+}
+
+Result<std::int64_t> pending_count(Database::Locked& connection) {
+    Statement count = TRY(connection.prepare("SELECT COUNT(*) FROM sync_entries WHERE pending=1"));
+    TRY(count.step());
+    return count.column_int64(0);
+}
+
+Result<void> mark_sent(Database::Locked& connection, const std::vector<SyncRecord>& records) {
+    Statement update =
+        TRY(connection.prepare("UPDATE sync_entries SET pending=0 WHERE id=?1 AND state=?2"));
+    for (const SyncRecord& record : records) {
+        TRY(update.reset());
+        TRY(update.bind_text(1, record.id));
+        TRY(update.bind_text(2, encode_record_state(record)));
+        TRY(update.step());
+    }
+    return {};
+}
+
+Result<void> mark_all_pending(Database::Locked& connection) {
+    return connection.execute_batch("UPDATE sync_entries SET pending=1");
+}
+
+Result<std::vector<KnownDevice>> read_devices(Database::Locked& connection) {
+    Statement rows = TRY(connection.prepare(
+        "SELECT device_id, device_name, last_seen_at, applied FROM sync_devices ORDER BY "
+        "device_id"));
+    std::vector<KnownDevice> devices;
+    while (TRY(rows.step())) {
+        devices.push_back({.device_id = TRY(rows.column_text(0)),
+                           .device_name = TRY(rows.column_text(1)),
+                           .last_seen_at = TRY(rows.column_text(2)),
+                           .applied = TRY(rows.column_int64(3))});
+    }
+    return devices;
+}
+
+Result<void> write_device(Database::Locked& connection, const KnownDevice& device) {
+    Statement upsert = TRY(connection.prepare(
+        "INSERT OR REPLACE INTO sync_devices (device_id, device_name, last_seen_at, applied) "
+        "VALUES (?1, ?2, ?3, ?4)"));
+    TRY(upsert.bind_text(1, device.device_id));
+    TRY(upsert.bind_text(2, device.device_name));
+    TRY(upsert.bind_text(3, device.last_seen_at));
+    TRY(upsert.bind_int64(4, device.applied));
+    TRY(upsert.step());
+    return {};
+}
+
+Result<void> remember_written(Database::Locked& connection, std::int64_t sequence,
+                              const std::string& tag) {
+    Statement insert =
+        TRY(connection.prepare("INSERT OR REPLACE INTO sync_written (sequence, tag) VALUES (?1, ?2)"));
+    TRY(insert.bind_int64(1, sequence));
+    TRY(insert.bind_text(2, tag));
+    TRY(insert.step());
+    return {};
+}
+
+Result<std::optional<std::string>> written_tag(Database::Locked& connection,
+                                               std::int64_t sequence) {
+    Statement row = TRY(connection.prepare("SELECT tag FROM sync_written WHERE sequence=?1"));
+    TRY(row.bind_int64(1, sequence));
+    if (!TRY(row.step())) {
+        return std::optional<std::string>();
+    }
+    return std::optional<std::string>(TRY(row.column_text(0)));
+}
+
+Result<void> forget_written(Database::Locked& connection) {
+    return connection.execute_batch("DELETE FROM sync_written");
+}
+
+DiaryEntry entry_of(const SyncRecord& record) {
+    const auto text = [&](SyncField field) { return record.field(field).value.value_or(""); };
+    return DiaryEntry{.id = record.id,
+                      .title = text(SyncField::Title),
+                      .content = text(SyncField::Content),
+                      .mood = text(SyncField::Mood),
+                      .weather = text(SyncField::Weather),
+                      .tags = text(SyncField::Tags),
+                      .date = text(SyncField::Date),
+                      .created_at = record.created.value.value_or(""),
+                      .updated_at = record.updated.value.value_or("")};
+}
+
+}  // namespace quillnest::sync_store

@@ -1,0 +1,86 @@
+#pragma once
+
+#include "db/database.hpp"
+#include "models/diary_entry.hpp"
+#include "sync/stamp.hpp"
+#include "sync/sync_record.hpp"
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace quillnest {
+
+// What a syncing diary keeps of its sync: the folder, the diary it belongs to, this device, the
+// sync key wrapped under the data key, its clock and where its own sequence of files stands.
+struct SyncConfig {
+    std::string folder;
+    std::string diary_id;
+    std::string device_id;
+    std::string device_name;
+    std::string wrapped_key;
+    HybridClock clock;
+    std::int64_t next_sequence = 1;
+    std::optional<std::string> last_sync_at;
+    std::vector<std::string> problems;
+};
+
+// Another device met in the folder: how it names itself, when it last wrote, and the last of
+// its files applied here with every one before it.
+struct KnownDevice {
+    std::string device_id;
+    std::string device_name;
+    std::string last_seen_at;
+    std::int64_t applied = 0;
+};
+
+// The sync's tables in the diary's own database. They exist only while the diary syncs, so a
+// diary that never syncs keeps exactly its original tables. They hold ids, stamps and progress,
+// never an entry's text: that stays in `diary_entries`, in the diary's stored form.
+// Every function runs inside the caller's transaction.
+namespace sync_store {
+
+Result<bool> enabled(Database::Locked& connection);
+Result<void> create(Database::Locked& connection, const SyncConfig& config);
+Result<void> drop(Database::Locked& connection);
+
+Result<SyncConfig> read_config(Database::Locked& connection);
+Result<void> write_config(Database::Locked& connection, const SyncConfig& config);
+
+// An entry's record as this device knows it, its text read from the diary, or nothing for an
+// entry never seen.
+Result<std::optional<SyncRecord>> read_record(Database::Locked& connection,
+                                              const EntryColumns& columns, const std::string& id);
+// Stores the record's stamps only, for a caller that writes the diary's row itself.
+Result<void> write_state(Database::Locked& connection, const SyncRecord& record, bool pending);
+// Stores the record's stamps, and its text in the diary while it is visible.
+Result<void> write_record(Database::Locked& connection, const EntryColumns& columns,
+                          const SyncRecord& record, bool pending);
+// Every record, or only those waiting to be sent, in id order.
+enum class Which { All, Pending };
+Result<std::vector<SyncRecord>> read_records(Database::Locked& connection,
+                                             const EntryColumns& columns, Which which);
+Result<std::int64_t> pending_count(Database::Locked& connection);
+// Marks sent the records that have not changed since they were read.
+Result<void> mark_sent(Database::Locked& connection, const std::vector<SyncRecord>& records);
+// Marks every record to be sent again.
+Result<void> mark_all_pending(Database::Locked& connection);
+
+Result<std::vector<KnownDevice>> read_devices(Database::Locked& connection);
+Result<void> write_device(Database::Locked& connection, const KnownDevice& device);
+
+// The files this device wrote, by sequence number, with the tag that tells them apart from a
+// file another copy of the diary wrote under the same name.
+Result<void> remember_written(Database::Locked& connection, std::int64_t sequence,
+                              const std::string& tag);
+Result<std::optional<std::string>> written_tag(Database::Locked& connection,
+                                               std::int64_t sequence);
+Result<void> forget_written(Database::Locked& connection);
+
+// The diary entry of a visible record.
+DiaryEntry entry_of(const SyncRecord& record);
+
+}  // namespace sync_store
+
+}  // namespace quillnest
