@@ -5,6 +5,7 @@
 #include "commands/data_key_slot.hpp"
 #include "crypto/argon2_hash.hpp"
 #include "db/database.hpp"
+#include "sync/sync_limits.hpp"
 
 #include <memory>
 
@@ -32,6 +33,8 @@ struct AppState {
     // The cost of the Argon2 computations the vault starts; only tests choose a cheaper one.
     const Argon2Cost argon2_cost;
     BackupStore backups;
+    // When the sync compacts its folder; only tests choose an earlier point.
+    SyncLimits sync_limits;
 };
 
 }  // namespace quillnest

@@ -5,6 +5,14 @@
 
 namespace quillnest {
 
+namespace {
+
+SyncSetting setting(AppState& state, const DataKey& key) {
+    return {.db = state.db, .data_key = key, .clock = *state.clock, .limits = state.sync_limits};
+}
+
+}  // namespace
+
 Result<SyncStatus> get_sync(AppState& state) {
     TRY(require_unlocked(state));
     return sync_status(state.db);
@@ -13,8 +21,7 @@ Result<SyncStatus> get_sync(AppState& state) {
 Result<void> set_sync_folder(AppState& state, const std::string& folder,
                              const SecretBytes& password) {
     const DataKey key = TRY(require_unlocked(state));
-    return start_sync({.db = state.db, .data_key = key, .clock = *state.clock}, folder, password,
-                      state.argon2_cost);
+    return start_sync(setting(state, key), folder, password, state.argon2_cost);
 }
 
 Result<void> stop_syncing(AppState& state) {
@@ -24,7 +31,7 @@ Result<void> stop_syncing(AppState& state) {
 
 Result<SyncCounts> sync_now(AppState& state) {
     const DataKey key = TRY(require_unlocked(state));
-    return sync_pass({.db = state.db, .data_key = key, .clock = *state.clock});
+    return sync_pass(setting(state, key));
 }
 
 }  // namespace quillnest

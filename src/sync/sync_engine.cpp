@@ -360,7 +360,8 @@ class Pass {
             }
         }
         const bool compact =
-            m_snapshot_due || changes + 1 >= compact_after_files || bytes >= compact_after_bytes;
+            m_snapshot_due || changes + 1 >= m_setting.limits.compact_after_files ||
+            bytes >= m_setting.limits.compact_after_bytes;
         {
             auto connection = m_setting.db.lock();
             TRY(connection.with_entries(m_setting.data_key, Access::Read, [&](const EntryColumns& columns) -> Result<void> {

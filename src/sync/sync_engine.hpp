@@ -5,6 +5,7 @@
 #include "crypto/secret_bytes.hpp"
 #include "db/database.hpp"
 #include "models/sync_status.hpp"
+#include "sync/sync_limits.hpp"
 
 #include <cstdint>
 #include <filesystem>
@@ -18,12 +19,8 @@ struct SyncSetting {
     Database& db;
     const DataKey& data_key;
     const Clock& clock;
+    SyncLimits limits = {};
 };
-
-// A device compacts its own folder into a snapshot once this many change files or bytes of them
-// have gathered since its last snapshot.
-inline constexpr std::size_t compact_after_files = 32;
-inline constexpr std::uintmax_t compact_after_bytes = 4U << 20U;
 
 // Starts syncing through `folder`: a folder without sync data is started under `password`, one
 // that has it is joined, and the two diaries are merged. Syncing through another folder before

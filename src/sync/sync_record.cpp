@@ -10,14 +10,28 @@ namespace quillnest {
 
 namespace {
 
-// Two writes of one field: the later stamp wins. The same stamp is the same write, whose value
-// one side may have erased already; two values under one stamp (a device's history copied and
-// written on in two places) are ordered by their bytes, so every device keeps the same.
 const FieldWrite& later(const FieldWrite& a, const FieldWrite& b) {
     if (a.stamp != b.stamp) {
         return a.stamp > b.stamp ? a : b;
     }
     return a.value < b.value ? b : a;
+}
+
+// Two writes of one field. A write that no deletion has seen beats one that a deletion has
+// erased or is about to erase, since an edit made concurrently with a deletion wins; among the
+// rest the later stamp wins. The same stamp is the same write, whose value one side may have
+// erased already; two values under one stamp (a device's history copied and written on in two
+// places) are ordered by their bytes, so every device keeps the same.
+const FieldWrite& better(const FieldWrite& a, const FieldWrite& b, const VersionVector& deleted) {
+    // Only a write with a value can be alive, and an erased write ranks below one still holding
+    // the value that a restore can bring back.
+    const auto rank = [&](const FieldWrite& write) {
+        return (write.value && !deleted.covers(write.stamp) ? 2 : 0) + (write.value ? 1 : 0);
+    };
+    if (rank(a) != rank(b)) {
+        return rank(a) < rank(b) ? b : a;
+    }
+    return later(a, b);
 }
 
 const FieldWrite& earlier(const FieldWrite& a, const FieldWrite& b) {
@@ -27,22 +41,26 @@ const FieldWrite& earlier(const FieldWrite& a, const FieldWrite& b) {
     return a.value < b.value ? b : a;
 }
 
-// The losing version of a title or content that the winner's writer had not seen.
+// The losing version of a title or content, when its writer and the winner's had not seen each
+// other's write and neither was deleted.
 void keep_conflicts(const SyncRecord& local, const SyncRecord& incoming,
-                    std::vector<SyncRecord>& copies) {
+                    const VersionVector& deleted, std::vector<SyncRecord>& copies) {
     for (const SyncField field : {SyncField::Title, SyncField::Content}) {
         const FieldWrite& mine = local.field(field);
         const FieldWrite& theirs = incoming.field(field);
         if (mine.stamp == theirs.stamp) {
             continue;
         }
-        const bool theirs_wins = theirs.stamp > mine.stamp;
+        const bool theirs_wins = &better(mine, theirs, deleted) == &theirs;
         const SyncRecord& winner = theirs_wins ? incoming : local;
         const SyncRecord& loser = theirs_wins ? local : incoming;
         const FieldWrite& winning = winner.field(field);
         const FieldWrite& losing = loser.field(field);
-        if (winner.seen.covers(losing.stamp) || !winning.value || !losing.value ||
-            *winning.value == *losing.value) {
+        const auto alive = [&](const FieldWrite& write) {
+            return write.value && !deleted.covers(write.stamp);
+        };
+        if (!alive(winning) || !alive(losing) || *winning.value == *losing.value ||
+            winner.seen.covers(losing.stamp) || loser.seen.covers(winning.stamp)) {
             continue;
         }
         SyncRecord copy = conflict_copy(loser, losing.stamp);
@@ -72,14 +90,16 @@ MergeOutcome merge_record(SyncRecord& local, const SyncRecord& incoming,
                           const std::function<Stamp()>& restamp) {
     MergeOutcome outcome;
     const SyncRecord before = local;
-    keep_conflicts(local, incoming, outcome.copies);
+    VersionVector deleted = local.deleted;
+    deleted.merge(incoming.deleted);
+    keep_conflicts(local, incoming, deleted, outcome.copies);
     for (std::size_t index = 0; index < sync_field_count; ++index) {
-        local.fields.at(index) = later(local.fields.at(index), incoming.fields.at(index));
+        local.fields.at(index) = better(local.fields.at(index), incoming.fields.at(index), deleted);
     }
     local.created = earlier(local.created, incoming.created);
     local.updated = later(local.updated, incoming.updated);
     local.seen.merge(incoming.seen);
-    local.deleted.merge(incoming.deleted);
+    local.deleted = std::move(deleted);
     if (local.visible()) {
         for (FieldWrite& write : local.fields) {
             if (write.value && local.deleted.covers(write.stamp)) {
@@ -101,8 +121,15 @@ SyncRecord conflict_copy(const SyncRecord& loser, const Stamp& stamp) {
                     .updated = {.value = loser.updated.value, .stamp = stamp},
                     .seen = {},
                     .deleted = {}};
+    // The fields the losing write wrote are the same on every device that makes the copy. The
+    // others are what that device's record held beside them, which may differ from device to
+    // device: they get the lowest stamp of the writer, so that a copy made elsewhere from the
+    // same write keeps every field the write wrote, and the rest are settled by their bytes.
+    const Stamp beside{.ms = 0, .counter = 0, .device = stamp.device};
     for (std::size_t index = 0; index < sync_field_count; ++index) {
-        copy.fields.at(index) = {.value = loser.fields.at(index).value.value_or(""), .stamp = stamp};
+        const FieldWrite& write = loser.fields.at(index);
+        copy.fields.at(index) = {.value = write.value.value_or(""),
+                                 .stamp = write.stamp == stamp ? stamp : beside};
     }
     copy.field(SyncField::Title).value->append(conflict_copy_suffix);
     copy.seen.add(stamp);

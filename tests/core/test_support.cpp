@@ -64,7 +64,8 @@ std::string random_bytes(std::size_t size, unsigned seed) {
     return bytes;
 }
 
-TestApp::TestApp(Argon2Cost cost) : m_cost(cost) {
+TestApp::TestApp(Argon2Cost cost, const std::filesystem::path& parent)
+    : m_dir(parent), m_cost(cost) {
     restart();
 }
 

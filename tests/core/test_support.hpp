@@ -79,7 +79,8 @@ inline constexpr Argon2Cost cheap_argon2_cost{.memory_kib = 8, .passes = 1, .lan
 // An application state on a new database in its own temporary directory.
 class TestApp {
   public:
-    explicit TestApp(Argon2Cost cost = cheap_argon2_cost);
+    explicit TestApp(Argon2Cost cost = cheap_argon2_cost,
+                     const std::filesystem::path& parent = std::filesystem::temp_directory_path());
 
     AppState& state() { return *m_state; }
     FixedClock& clock() { return *m_clock; }
