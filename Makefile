@@ -9,7 +9,7 @@ SOURCES = $(shell git ls-files --cached --others --exclude-standard '*.cpp' '*.h
 SANITIZE_DIR ?= build-sanitize
 FUZZ_DIR ?= build-fuzz
 FUZZ_SECONDS ?= 300
-FUZZ_TARGETS = dispatch cli_line base64 phc unwrap import arguments
+FUZZ_TARGETS = dispatch cli_line base64 phc unwrap import arguments sync_payload sync_diary_file
 BENCH_DIR ?= build-bench
 
 .PHONY: all deps configure build test test-sanitize package package-test fuzz soak bench run lint format format-check clean

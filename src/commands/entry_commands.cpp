@@ -155,10 +155,12 @@ Result<DiaryEntry> create_entry(AppState& state, const CreateDiaryRequest& reque
         .created_at = now,
         .updated_at = now,
     };
-    TRY(connection.with_entries(key, Access::Write, [&](const EntryColumns& columns) -> Result<void> {
-        TRY(record_entry_written(connection, columns, entry, instant));
-        return insert_entry(connection, columns, entry);
-    }));
+    auto stored = connection.with_entries(
+        key, Access::Write, [&](const EntryColumns& columns) -> Result<void> {
+            TRY(record_entry_written(connection, columns, entry, instant));
+            return insert_entry(connection, columns, entry);
+        });
+    TRY(stored);
     return entry;
 }
 
@@ -168,23 +170,25 @@ Result<void> update_entry(AppState& state, const UpdateDiaryRequest& request) {
     const WallTime instant = state.clock->now();
     const std::string now = rfc3339_utc(instant);
     const DiaryEntry entry = updated_entry(request, now);
-    return connection.with_entries(key, Access::Write, [&](const EntryColumns& columns) -> Result<void> {
-        TRY(record_entry_written(connection, columns, entry, instant));
-        return rewrite_entry(connection, columns, entry);
-    });
+    return connection.with_entries(
+        key, Access::Write, [&](const EntryColumns& columns) -> Result<void> {
+            TRY(record_entry_written(connection, columns, entry, instant));
+            return rewrite_entry(connection, columns, entry);
+        });
 }
 
 Result<void> delete_entry(AppState& state, const std::string& id) {
     const DataKey key = TRY(require_unlocked(state));
     auto connection = state.db.lock();
     const WallTime instant = state.clock->now();
-    return connection.with_entries(key, Access::Write, [&](const EntryColumns& columns) -> Result<void> {
-        TRY(record_entry_deleted(connection, columns, id, instant));
-        Statement remove = TRY(connection.prepare("DELETE FROM diary_entries WHERE id = ?1"));
-        TRY(remove.bind_text(1, id));
-        TRY(remove.step());
-        return {};
-    });
+    return connection.with_entries(
+        key, Access::Write, [&](const EntryColumns& columns) -> Result<void> {
+            TRY(record_entry_deleted(connection, columns, id, instant));
+            Statement remove = TRY(connection.prepare("DELETE FROM diary_entries WHERE id = ?1"));
+            TRY(remove.bind_text(1, id));
+            TRY(remove.step());
+            return {};
+        });
 }
 
 Result<EntryListJson> search_entries(AppState& state, const std::string& keyword) {

@@ -23,11 +23,13 @@ Result<void> wipe_all_data(AppState& state) {
     // here; the folder and the other devices are left as they are.
     {
         auto connection = state.db.lock();
-        TRY(connection.transaction([&]() -> Result<void> {
-            TRY(connection.execute_batch("DELETE FROM diary_entries; DELETE FROM master_key; "
+        auto wiped = connection.transaction([&]() -> Result<void> {
+            TRY(
+                connection.execute_batch("DELETE FROM diary_entries; DELETE FROM master_key; "
                                          "DELETE FROM settings; DROP TABLE IF EXISTS encryption;"));
             return sync_store::drop(connection);
-        }));
+        });
+        TRY(wiped);
     }
     state.data_key.empty();
     return {};

@@ -265,17 +265,17 @@ constexpr std::array commands{
             }},
     Command{"set_sync_folder",
             [](AppState& state, std::string_view name, const Json& args) {
-                return with_arg(
-                    name, args, "folder", decode_optional_string,
-                    [&](const std::optional<std::string>& folder) {
-                        if (!folder) {
-                            return answer(stop_syncing(state));
-                        }
-                        return with_arg(name, args, "password", decode_password,
-                                        [&](const SecretBytes& password) {
-                                            return answer(set_sync_folder(state, *folder, password));
-                                        });
-                    });
+                return with_arg(name, args, "folder", decode_optional_string,
+                                [&](const std::optional<std::string>& folder) {
+                                    if (!folder) {
+                                        return answer(stop_syncing(state));
+                                    }
+                                    return with_arg(name, args, "password", decode_password,
+                                                    [&](const SecretBytes& password) {
+                                                        return answer(set_sync_folder(
+                                                            state, *folder, password));
+                                                    });
+                                });
             }},
     Command{"sync_now",
             [](AppState& state, std::string_view, const Json&) {

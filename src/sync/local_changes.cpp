@@ -13,7 +13,7 @@ namespace {
 // A stamp for a write of this device, with the clock kept moving in the same transaction.
 Result<Stamp> next_stamp(Database::Locked& connection, WallTime now) {
     SyncConfig config = TRY(sync_store::read_config(connection));
-    const Stamp stamp = config.clock.tick(wall_ms(now), config.device_id);
+    Stamp stamp = config.clock.tick(wall_ms(now), config.device_id);
     TRY(sync_store::write_config(connection, config));
     return stamp;
 }
@@ -28,14 +28,14 @@ Result<void> record_entry_written(Database::Locked& connection, const EntryColum
     const Stamp stamp = TRY(next_stamp(connection, now));
     const std::array<const std::string*, sync_field_count> values{
         &entry.title, &entry.content, &entry.mood, &entry.weather, &entry.tags, &entry.date};
-    SyncRecord record = TRY(sync_store::read_record(connection, columns, entry.id))
-                            .value_or(SyncRecord{.id = entry.id,
-                                                 .fields = {},
-                                                 .created = {.value = entry.created_at,
-                                                             .stamp = stamp},
-                                                 .updated = {},
-                                                 .seen = {},
-                                                 .deleted = {}});
+    SyncRecord record =
+        TRY(sync_store::read_record(connection, columns, entry.id))
+            .value_or(SyncRecord{.id = entry.id,
+                                 .fields = {},
+                                 .created = {.value = entry.created_at, .stamp = stamp},
+                                 .updated = {},
+                                 .seen = {},
+                                 .deleted = {}});
     for (std::size_t index = 0; index < sync_field_count; ++index) {
         FieldWrite& write = record.fields.at(index);
         if (write.stamp.device.empty() || write.value != *values.at(index)) {

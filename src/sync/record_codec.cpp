@@ -15,8 +15,8 @@ Json encode_write(const FieldWrite& write, DeviceTable& devices, FieldText text)
     if (write.value) {
         value = text == FieldText::Written ? Json(*write.value) : Json(true);
     }
-    return Json::array({std::move(value), write.stamp.ms, write.stamp.counter,
-                        devices.index(write.stamp.device)});
+    return Json::array(
+        {std::move(value), write.stamp.ms, write.stamp.counter, devices.index(write.stamp.device)});
 }
 
 Json encode_vector(const VersionVector& vector, DeviceTable& devices) {
@@ -167,12 +167,15 @@ Decoded<SyncRecord> decode_record(const Json& value, const DeviceTable& devices,
     for (std::size_t index = 0; index < sync_field_count; ++index) {
         record.fields.at(index) = TRY(decode_write(fields[index], devices, text));
     }
-    record.created = TRY(decode_write(*TRY(required(value, "c")), devices, FieldText::Written));
-    record.updated = TRY(decode_write(*TRY(required(value, "u")), devices, FieldText::Written));
+    const Json* created = TRY(required(value, "c"));
+    record.created = TRY(decode_write(*created, devices, FieldText::Written));
+    const Json* updated = TRY(required(value, "u"));
+    record.updated = TRY(decode_write(*updated, devices, FieldText::Written));
     if (!record.created.value || !record.updated.value) {
         return std::unexpected("时间无效");
     }
-    record.seen = TRY(decode_vector(*TRY(required(value, "s")), devices));
+    const Json* seen = TRY(required(value, "s"));
+    record.seen = TRY(decode_vector(*seen, devices));
     if (const Json* deleted = member(value, "x")) {
         record.deleted = TRY(decode_vector(*deleted, devices));
     }
@@ -188,7 +191,8 @@ std::string encode_record_state(const SyncRecord& record) {
 
 Decoded<SyncRecord> decode_record_state(std::string_view text) {
     const Json value = TRY(parse(text));
-    return decode_record(value, TRY(decode_devices(value)), FieldText::PresenceOnly);
+    const DeviceTable devices = TRY(decode_devices(value));
+    return decode_record(value, devices, FieldText::PresenceOnly);
 }
 
 std::string encode_payload(const SyncPayload& payload) {
@@ -201,12 +205,9 @@ std::string encode_payload(const SyncPayload& payload) {
     for (const auto& [device, sequence] : payload.applied) {
         applied[device] = sequence;
     }
-    const Json encoded = {{"format", payload_format},
-                          {"device_name", payload.device_name},
-                          {"written_at", payload.written_at},
-                          {"d", devices.ids()},
-                          {"records", std::move(records)},
-                          {"applied", std::move(applied)}};
+    const Json encoded = {{"format", payload_format},         {"device_name", payload.device_name},
+                          {"written_at", payload.written_at}, {"d", devices.ids()},
+                          {"records", std::move(records)},    {"applied", std::move(applied)}};
     return encoded.dump(-1, ' ', false, Json::error_handler_t::replace);
 }
 

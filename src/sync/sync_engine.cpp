@@ -192,7 +192,8 @@ class Pass {
                 TRY(sync_store::forget_written(connection));
                 TRY(sync_store::mark_all_pending(connection));
                 TRY(sync_store::write_device(
-                    connection, {.device_id = old_id, .device_name = "", .last_seen_at = "", .applied = 0}));
+                    connection,
+                    {.device_id = old_id, .device_name = "", .last_seen_at = "", .applied = 0}));
                 m_config = std::move(config);
                 m_snapshot_due = true;
                 return {};
@@ -240,9 +241,10 @@ class Pass {
         // The change files after the last one applied were compacted away: the snapshot
         // that replaced them holds all they held.
         if (!next_there) {
-            const auto snapshot = std::ranges::find_if(files.rbegin(), files.rend(), [&](const FoundFile& file) {
-                return file.name.kind == SyncFileKind::Snapshot && file.name.sequence > applied;
-            });
+            const auto snapshot =
+                std::ranges::find_if(files.rbegin(), files.rend(), [&](const FoundFile& file) {
+                    return file.name.kind == SyncFileKind::Snapshot && file.name.sequence > applied;
+                });
             if (snapshot != files.rend() && TRY(apply_file(device, *snapshot))) {
                 applied = std::max(known(device).applied, snapshot->name.sequence);
             }
@@ -271,14 +273,17 @@ class Pass {
             m_problems.push_back("已跳过无法读取的同步文件 " + where);
             return false;
         }
-        auto plaintext = open_file(m_key, file_associated_data(m_config.diary_id, device, file.name), *bytes);
+        auto plaintext =
+            open_file(m_key, file_associated_data(m_config.diary_id, device, file.name), *bytes);
         if (!plaintext) {
-            m_problems.push_back("已跳过无法读取的同步文件 " + where + "（" + plaintext.error() + "）");
+            m_problems.push_back("已跳过无法读取的同步文件 " + where + "（" + plaintext.error() +
+                                 "）");
             return false;
         }
         auto payload = decode_payload(*plaintext);
         if (!payload) {
-            m_problems.push_back("已跳过无法读取的同步文件 " + where + "（" + payload.error() + "）");
+            m_problems.push_back("已跳过无法读取的同步文件 " + where + "（" + payload.error() +
+                                 "）");
             return false;
         }
         TRY(apply_payload(*payload));
@@ -300,17 +305,21 @@ class Pass {
         auto connection = m_setting.db.lock();
         const std::int64_t now = wall_ms(m_setting.clock.now());
         std::int64_t ahead = 0;
-        TRY(connection.with_entries(m_setting.data_key, Access::Write, [&](const EntryColumns& columns) -> Result<void> {
-            SyncConfig config = TRY(sync_store::read_config(connection));
-            const auto restamp = [&] { return config.clock.tick(now, config.device_id); };
-            for (const SyncRecord& record : payload.records) {
-                observe(config.clock, record);
-                ahead = std::max(ahead, latest_ms(record) - now);
-                TRY(apply_record(connection, columns, record, restamp, Origin::Received));
-            }
-            TRY(sync_store::write_config(connection, config));
-            return {};
-        }));
+        auto done = connection.with_entries(
+            m_setting.data_key, Access::Write, [&](const EntryColumns& columns) -> Result<void> {
+                SyncConfig config = TRY(sync_store::read_config(connection));
+                const auto restamp = [&] {
+                    return config.clock.tick(now, config.device_id);
+                };
+                for (const SyncRecord& record : payload.records) {
+                    observe(config.clock, record);
+                    ahead = std::max(ahead, latest_ms(record) - now);
+                    TRY(apply_record(connection, columns, record, restamp, Origin::Received));
+                }
+                TRY(sync_store::write_config(connection, config));
+                return {};
+            });
+        TRY(done);
         if (ahead > far_ahead_ms) {
             m_problems.push_back("设备「" + payload.device_name + "」的时钟比本机快约 " +
                                  std::to_string(ahead / ms_per_minute) + " 分钟");
@@ -325,7 +334,7 @@ class Pass {
                               Origin origin) {
         auto local = TRY(sync_store::read_record(connection, columns, incoming.id));
         const bool is_new = !local;
-        SyncRecord merged = local ? std::move(*local) : incoming;
+        SyncRecord merged = local ? *local : incoming;
         const MergeOutcome outcome = merge_record(merged, incoming, restamp);
         if (outcome.changed || is_new) {
             // A conflict copy may be made here only, so it is passed on like a change.
@@ -359,18 +368,22 @@ class Pass {
                 bytes += fs::file_size(file.path, ignored);
             }
         }
-        const bool compact =
-            m_snapshot_due || changes + 1 >= m_setting.limits.compact_after_files ||
-            bytes >= m_setting.limits.compact_after_bytes;
+        const bool compact = m_snapshot_due ||
+                             changes + 1 >= m_setting.limits.compact_after_files ||
+                             bytes >= m_setting.limits.compact_after_bytes;
         {
             auto connection = m_setting.db.lock();
-            TRY(connection.with_entries(m_setting.data_key, Access::Read, [&](const EntryColumns& columns) -> Result<void> {
-                pending = TRY(sync_store::read_records(connection, columns, sync_store::Which::Pending));
-                if (compact) {
-                    records = TRY(sync_store::read_records(connection, columns, sync_store::Which::All));
-                }
-                return {};
-            }));
+            auto done = connection.with_entries(
+                m_setting.data_key, Access::Read, [&](const EntryColumns& columns) -> Result<void> {
+                    pending = TRY(
+                        sync_store::read_records(connection, columns, sync_store::Which::Pending));
+                    if (compact) {
+                        records = TRY(
+                            sync_store::read_records(connection, columns, sync_store::Which::All));
+                    }
+                    return {};
+                });
+            TRY(done);
         }
         if (!compact && pending.empty()) {
             return {};
@@ -414,13 +427,14 @@ class Pass {
     Result<std::int64_t> reserve_sequence() {
         auto connection = m_setting.db.lock();
         std::int64_t sequence = 0;
-        TRY(connection.transaction([&]() -> Result<void> {
+        auto reserved = connection.transaction([&]() -> Result<void> {
             SyncConfig config = TRY(sync_store::read_config(connection));
             sequence = config.next_sequence++;
             TRY(sync_store::write_config(connection, config));
             m_config.next_sequence = config.next_sequence;
             return {};
-        }));
+        });
+        TRY(reserved);
         return sequence;
     }
 
@@ -478,14 +492,16 @@ Result<void> start_sync(const SyncSetting& setting, const fs::path& folder,
     {
         auto connection = setting.db.lock();
         const WallTime now = setting.clock.now();
-        TRY(connection.with_entries(setting.data_key, Access::Write, [&](const EntryColumns& columns) -> Result<void> {
-            TRY(sync_store::drop(connection));
-            TRY(sync_store::create(connection, config));
-            for (const DiaryEntry& entry : TRY(all_entries(connection, columns))) {
-                TRY(record_entry_written(connection, columns, entry, now));
-            }
-            return {};
-        }));
+        auto done = connection.with_entries(
+            setting.data_key, Access::Write, [&](const EntryColumns& columns) -> Result<void> {
+                TRY(sync_store::drop(connection));
+                TRY(sync_store::create(connection, config));
+                for (const DiaryEntry& entry : TRY(all_entries(connection, columns))) {
+                    TRY(record_entry_written(connection, columns, entry, now));
+                }
+                return {};
+            });
+        TRY(done);
     }
     TRY(sync_pass(setting));
     return {};

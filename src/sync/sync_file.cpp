@@ -72,8 +72,7 @@ Result<std::string> seal_file(const SyncKey& key, std::string_view associated_da
     if (!cipher) {
         return AppError::crypto("创建加密器失败: " + cipher.error());
     }
-    std::vector<unsigned char> sealed(AesGcm::nonce_bytes + plaintext.size() +
-                                      AesGcm::tag_bytes);
+    std::vector<unsigned char> sealed(AesGcm::nonce_bytes + plaintext.size() + AesGcm::tag_bytes);
     const std::span all(sealed);
     const auto nonce = all.first<AesGcm::nonce_bytes>();
     fill_random(nonce);

@@ -3,6 +3,7 @@
 #include "db/snapshot.hpp"
 
 #include <fcntl.h>
+#include <nlohmann/json.hpp>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -10,7 +11,6 @@
 #include <cerrno>
 #include <fstream>
 #include <iterator>
-#include <nlohmann/json.hpp>
 #include <system_error>
 
 namespace quillnest {
@@ -95,9 +95,10 @@ Decoded<DiaryFile> decode_diary_file(std::string_view text) {
         return std::unexpected("格式版本 " + format->dump() + " 不受支持");
     }
     DiaryFile file;
-    for (auto [name, target] : {std::pair{"diary_id", &file.diary_id}, std::pair{"salt", &file.salt},
-                                std::pair{"verifier", &file.verifier},
-                                std::pair{"encrypted_sync_key", &file.encrypted_sync_key}}) {
+    for (auto [name, target] :
+         {std::pair{"diary_id", &file.diary_id}, std::pair{"salt", &file.salt},
+          std::pair{"verifier", &file.verifier},
+          std::pair{"encrypted_sync_key", &file.encrypted_sync_key}}) {
         const auto member = value.find(name);
         if (member == value.end() || !member->is_string() ||
             member->get_ref<const std::string&>().empty()) {
@@ -108,7 +109,8 @@ Decoded<DiaryFile> decode_diary_file(std::string_view text) {
     return file;
 }
 
-SyncFolder::SyncFolder(const fs::path& chosen) : m_chosen(chosen), m_root(chosen / "quillnest-sync") {}
+SyncFolder::SyncFolder(const fs::path& chosen)
+    : m_chosen(chosen), m_root(chosen / "quillnest-sync") {}
 
 Result<void> SyncFolder::check_available() const {
     std::error_code error;

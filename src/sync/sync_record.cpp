@@ -56,15 +56,14 @@ void keep_conflicts(const SyncRecord& local, const SyncRecord& incoming,
         const SyncRecord& loser = theirs_wins ? local : incoming;
         const FieldWrite& winning = winner.field(field);
         const FieldWrite& losing = loser.field(field);
-        const auto alive = [&](const FieldWrite& write) {
-            return write.value && !deleted.covers(write.stamp);
-        };
-        if (!alive(winning) || !alive(losing) || *winning.value == *losing.value ||
+        if (!winning.value || !losing.value || *winning.value == *losing.value ||
+            deleted.covers(winning.stamp) || deleted.covers(losing.stamp) ||
             winner.seen.covers(losing.stamp) || loser.seen.covers(winning.stamp)) {
             continue;
         }
         SyncRecord copy = conflict_copy(loser, losing.stamp);
-        if (std::ranges::none_of(copies, [&](const SyncRecord& made) { return made.id == copy.id; })) {
+        if (std::ranges::none_of(copies,
+                                 [&](const SyncRecord& made) { return made.id == copy.id; })) {
             copies.push_back(std::move(copy));
         }
     }
@@ -131,14 +130,15 @@ SyncRecord conflict_copy(const SyncRecord& loser, const Stamp& stamp) {
         copy.fields.at(index) = {.value = write.value.value_or(""),
                                  .stamp = write.stamp == stamp ? stamp : beside};
     }
-    copy.field(SyncField::Title).value->append(conflict_copy_suffix);
+    copy.field(SyncField::Title).value =
+        loser.field(SyncField::Title).value.value_or("") + conflict_copy_suffix;
     copy.seen.add(stamp);
     return copy;
 }
 
 std::string derived_entry_id(const std::string& id, const Stamp& stamp) {
-    const std::string source =
-        id + '\n' + std::to_string(stamp.ms) + '\n' + std::to_string(stamp.counter) + '\n' + stamp.device;
+    const std::string source = id + '\n' + std::to_string(stamp.ms) + '\n' +
+                               std::to_string(stamp.counter) + '\n' + stamp.device;
     std::array<unsigned char, SHA256_DIGEST_LENGTH> digest{};
     // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast): the bytes of the text
     SHA256(reinterpret_cast<const unsigned char*>(source.data()), source.size(), digest.data());

@@ -38,7 +38,9 @@ struct SyncRecord {
     // Empty while no deletion of the entry is known.
     VersionVector deleted;
 
-    [[nodiscard]] FieldWrite& field(SyncField which) { return fields.at(static_cast<std::size_t>(which)); }
+    [[nodiscard]] FieldWrite& field(SyncField which) {
+        return fields.at(static_cast<std::size_t>(which));
+    }
     [[nodiscard]] const FieldWrite& field(SyncField which) const {
         return fields.at(static_cast<std::size_t>(which));
     }

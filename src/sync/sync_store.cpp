@@ -38,8 +38,8 @@ Result<SyncRecord> with_text(Database::Locked& connection, const EntryColumns& c
         return damaged_state(id, decoded.error());
     }
     SyncRecord record = std::move(*decoded);
-    Statement row = TRY(connection.prepare("SELECT " + columns.select_list() +
-                                           " FROM diary_entries WHERE id=?1"));
+    Statement row = TRY(
+        connection.prepare("SELECT " + columns.select_list() + " FROM diary_entries WHERE id=?1"));
     TRY(row.bind_text(1, id));
     if (!TRY(row.step())) {
         // The row is gone only while the entry is deleted; what it held is erased.
@@ -256,8 +256,8 @@ Result<void> write_device(Database::Locked& connection, const KnownDevice& devic
 
 Result<void> remember_written(Database::Locked& connection, std::int64_t sequence,
                               const std::string& tag) {
-    Statement insert =
-        TRY(connection.prepare("INSERT OR REPLACE INTO sync_written (sequence, tag) VALUES (?1, ?2)"));
+    Statement insert = TRY(
+        connection.prepare("INSERT OR REPLACE INTO sync_written (sequence, tag) VALUES (?1, ?2)"));
     TRY(insert.bind_int64(1, sequence));
     TRY(insert.bind_text(2, tag));
     TRY(insert.step());
@@ -279,7 +279,9 @@ Result<void> forget_written(Database::Locked& connection) {
 }
 
 DiaryEntry entry_of(const SyncRecord& record) {
-    const auto text = [&](SyncField field) { return record.field(field).value.value_or(""); };
+    const auto text = [&](SyncField field) {
+        return record.field(field).value.value_or("");
+    };
     return DiaryEntry{.id = record.id,
                       .title = text(SyncField::Title),
                       .content = text(SyncField::Content),

@@ -74,8 +74,7 @@ Result<void> write_device(Database::Locked& connection, const KnownDevice& devic
 // file another copy of the diary wrote under the same name.
 Result<void> remember_written(Database::Locked& connection, std::int64_t sequence,
                               const std::string& tag);
-Result<std::optional<std::string>> written_tag(Database::Locked& connection,
-                                               std::int64_t sequence);
+Result<std::optional<std::string>> written_tag(Database::Locked& connection, std::int64_t sequence);
 Result<void> forget_written(Database::Locked& connection);
 
 // The diary entry of a visible record.

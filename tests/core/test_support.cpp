@@ -73,6 +73,15 @@ std::filesystem::path TestApp::database_path() const {
     return m_dir.path() / "quillnest.db";
 }
 
+void TestApp::replace_database(const std::filesystem::path& source) {
+    m_state.reset();
+    for (const char* suffix : {"", "-wal", "-shm"}) {
+        std::filesystem::remove(database_path().string() + suffix);
+    }
+    std::filesystem::copy_file(source, database_path());
+    restart();
+}
+
 void TestApp::restart() {
     m_state.reset();
     auto database = Database::open(database_path());

@@ -46,6 +46,14 @@ void sort_by_id(Json& entries) {
 
 }  // namespace
 
+std::vector<std::string> sync_files(const fs::path& folder) {
+    std::vector<std::string> names;
+    for (const auto& [name, path] : sync_files_in(folder)) {
+        names.push_back(name);
+    }
+    return names;
+}
+
 fs::path fast_temp_directory() {
     std::error_code ignored;
     return fs::is_directory("/dev/shm", ignored) ? fs::path("/dev/shm") : fs::temp_directory_path();
@@ -61,7 +69,8 @@ DeviceGroup::DeviceGroup(std::size_t count, unsigned seed) {
         entry->folder = std::make_unique<TempDir>(fast_temp_directory());
         entry->now = start;
         entry->app->clock().set_now(start);
-        entry->app->clock().set_today(std::chrono::year_month_day(std::chrono::floor<std::chrono::days>(start)));
+        entry->app->clock().set_today(
+            std::chrono::year_month_day(std::chrono::floor<std::chrono::days>(start)));
         entry->app->state().sync_limits.compact_after_files = 4;
         m_devices.push_back(std::move(entry));
         ok(device, "setup_master_password", {{"password", "主密码" + std::to_string(device)}});
@@ -72,7 +81,8 @@ DeviceGroup::DeviceGroup(std::size_t count, unsigned seed) {
             fs::copy_file(folder(0) / "quillnest-sync" / "diary.json",
                           folder(device) / "quillnest-sync" / "diary.json");
         }
-        ok(device, "set_sync_folder", {{"folder", folder(device).string()}, {"password", sync_password}});
+        ok(device, "set_sync_folder",
+           {{"folder", folder(device).string()}, {"password", sync_password}});
         m_ids.push_back(ok(device, "get_sync")["device_id"].get<std::string>());
         published(device, {});
     }
@@ -160,13 +170,18 @@ bool DeviceGroup::deliver(std::size_t device, std::mt19937& random, Delivery del
 
 void DeviceGroup::drop_junk(std::size_t device, std::mt19937& random) {
     static const std::array<std::string, 6> names{
-        ".syncthing.0000000002.change.tmp", "~0000000003.change", "0000000004.change.tmp",
+        ".syncthing.0000000002.change.tmp",
+        "~0000000003.change",
+        "0000000004.change.tmp",
         "0000000005.sync-conflict-20261217-061500-ABCDEFG.change",
-        "0000000006 (conflicted copy 2026-12-17).change", ".0000000007.snapshot.tmp"};
-    const std::size_t owner = std::uniform_int_distribution<std::size_t>(0, m_devices.size() - 1)(random);
+        "0000000006 (conflicted copy 2026-12-17).change",
+        ".0000000007.snapshot.tmp"};
+    const std::size_t owner =
+        std::uniform_int_distribution<std::size_t>(0, m_devices.size() - 1)(random);
     const fs::path target = device_folder(device, owner);
     fs::create_directories(target);
-    const std::size_t which = std::uniform_int_distribution<std::size_t>(0, names.size() - 1)(random);
+    const std::size_t which =
+        std::uniform_int_distribution<std::size_t>(0, names.size() - 1)(random);
     write_bytes(target / names.at(which), random_bytes(200, static_cast<unsigned>(which)));
 }
 

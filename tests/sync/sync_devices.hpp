@@ -78,6 +78,9 @@ class DeviceGroup {
     std::map<std::string, Published> m_published;
 };
 
+// The names of the files this program writes that a device folder holds, in order.
+std::vector<std::string> sync_files(const std::filesystem::path& folder);
+
 // A directory on a memory-backed file system when there is one, since the simulations write
 // and flush many small files.
 std::filesystem::path fast_temp_directory();

@@ -43,7 +43,8 @@ bool shows(const std::string& field, const std::string& shown, const std::string
 
 class Simulation {
   public:
-    Simulation(unsigned seed, bool tell) : m_random(seed), m_group(device_count, seed), m_tell(tell) {}
+    Simulation(unsigned seed, bool tell)
+        : m_random(seed), m_group(device_count, seed), m_tell(tell) {}
 
     void run(int steps) {
         for (int step = 0; step < steps; ++step) {
@@ -94,7 +95,8 @@ class Simulation {
         const Json first = m_group.sorted_entries(0);
         for (std::size_t device = 1; device < device_count; ++device) {
             ASSERT_EQ(m_group.sorted_entries(device), first) << "device " << device;
-            ASSERT_EQ(m_group.sorted_export(device), m_group.sorted_export(0)) << "device " << device;
+            ASSERT_EQ(m_group.sorted_export(device), m_group.sorted_export(0))
+                << "device " << device;
         }
         for (const Write& write : m_writes) {
             if (superseded(write)) {
@@ -121,7 +123,8 @@ class Simulation {
         });
         return replaced || std::ranges::any_of(m_deletions, [&](const Deletion& deletion) {
                    return deletion.known.contains(write.id) &&
-                          shows(write.field, write.field == "title" ? deletion.title : deletion.content,
+                          shows(write.field,
+                                write.field == "title" ? deletion.title : deletion.content,
                                 write.value);
                });
     }
@@ -140,9 +143,11 @@ class Simulation {
     void create(std::size_t device) {
         Write title = note(device, "title", "");
         Write content = note(device, "content", "");
-        const Json entry = m_group.ok(device, "create_entry",
-                   {{"req", {{"title", title.value}, {"content", content.value}}}});
-        tell(std::to_string(device) + " create " + entry["id"].get<std::string>().substr(0, 8) + " " + title.value + " " + content.value);
+        const Json entry =
+            m_group.ok(device, "create_entry",
+                       {{"req", {{"title", title.value}, {"content", content.value}}}});
+        tell(std::to_string(device) + " create " + entry["id"].get<std::string>().substr(0, 8) +
+             " " + title.value + " " + content.value);
         m_writes.push_back(std::move(title));
         m_writes.push_back(std::move(content));
     }
@@ -160,7 +165,7 @@ class Simulation {
         if (!entry) {
             return;
         }
-        Json request = {{"id", (*entry)["id"]},       {"title", (*entry)["title"]},
+        Json request = {{"id", (*entry)["id"]},           {"title", (*entry)["title"]},
                         {"content", (*entry)["content"]}, {"mood", (*entry)["mood"]},
                         {"weather", (*entry)["weather"]}, {"tags", (*entry)["tags"]},
                         {"date", (*entry)["date"]}};
@@ -179,7 +184,8 @@ class Simulation {
             request["date"] = "2026-12-" + std::to_string(pick(10, 28));
         }
         m_group.ok(device, "update_entry", {{"req", request}});
-        tell(std::to_string(device) + " update " + request["id"].get<std::string>().substr(0, 8) + " " + request.dump());
+        tell(std::to_string(device) + " update " + request["id"].get<std::string>().substr(0, 8) +
+             " " + request.dump());
         for (Write& write : writes) {
             m_writes.push_back(std::move(write));
         }

@@ -1,0 +1,25 @@
+// Reading any opened change file or snapshot: a payload whose records merge cleanly into each
+// other, or a reason, never a crash.
+#include "sync/record_codec.hpp"
+
+#include <cstddef>
+#include <cstdint>
+#include <string_view>
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    const std::string_view text(reinterpret_cast<const char*>(data), size);
+    auto payload = quillnest::decode_payload(text);
+    if (!payload || payload->records.empty()) {
+        return 0;
+    }
+    quillnest::SyncRecord merged = payload->records.front();
+    std::uint32_t counter = 0;
+    for (const quillnest::SyncRecord& record : payload->records) {
+        (void)quillnest::merge_record(merged, record, [&] {
+            return quillnest::Stamp{.ms = 1, .counter = ++counter, .device = "fuzz"};
+        });
+    }
+    (void)quillnest::decode_record_state(quillnest::encode_record_state(merged));
+    (void)quillnest::encode_payload(*payload);
+    return 0;
+}

@@ -1,0 +1,453 @@
+// The sync commands through dispatch, and the rules of a sync between devices in scenes small
+// enough to read: who wins a field, when a conflict copy is made, what a deletion does, and what
+// the folder holds and reveals.
+
+#include "sync/sync_file.hpp"
+#include "sync_devices.hpp"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+namespace quillnest::testing {
+
+namespace {
+
+namespace fs = std::filesystem;
+using Json = nlohmann::json;
+using namespace std::chrono_literals;
+
+Json no_counts() {
+    return {{"sent", 0}, {"received", 0}, {"conflicts", 0}};
+}
+
+class Sync : public ::testing::Test {
+  protected:
+    DeviceGroup group{2, 7};
+    std::mt19937 random{7};
+
+    // Everything the other devices wrote, delivered to `device`, then a pass there.
+    Json sync(std::size_t device) {
+        group.deliver(device, random, Delivery::Everything);
+        return group.ok(device, "sync_now");
+    }
+
+    // Passes on every device until none has anything left to do.
+    void settle() {
+        for (int round = 0; round < 8; ++round) {
+            bool quiet = true;
+            for (std::size_t device = 0; device < 2; ++device) {
+                quiet = sync(device) == no_counts() && quiet;
+            }
+            if (quiet) {
+                return;
+            }
+        }
+        FAIL() << "the devices did not settle";
+    }
+
+    Json create(std::size_t device, const std::string& title, const std::string& content = "内容") {
+        return group.ok(device, "create_entry",
+                        {{"req", {{"title", title}, {"content", content}}}});
+    }
+
+    void update(std::size_t device, Json entry) {
+        entry.erase("created_at");
+        entry.erase("updated_at");
+        group.ok(device, "update_entry", {{"req", entry}});
+    }
+
+    struct Edit {
+        const char* field;
+        const char* value;
+    };
+
+    // `entry` edited on device 0, then a moment later on device 1, neither having seen the other.
+    void edit_on_both(const Json& entry, const Edit& mine, const Edit& theirs) {
+        Json changed = entry;
+        changed[mine.field] = mine.value;
+        update(0, changed);
+        group.advance_clocks(1000, -1);
+        changed = entry;
+        changed[theirs.field] = theirs.value;
+        update(1, changed);
+    }
+
+    Json entry(std::size_t device, const std::string& id) {
+        for (const Json& found : group.ok(device, "get_entries")) {
+            if (found["id"] == id) {
+                return found;
+            }
+        }
+        return nullptr;
+    }
+
+    std::vector<std::string> titles(std::size_t device) {
+        std::vector<std::string> found;
+        for (const Json& item : group.sorted_entries(device)) {
+            found.push_back(item["title"].get<std::string>());
+        }
+        std::ranges::sort(found);
+        return found;
+    }
+};
+
+TEST_F(Sync, CommandsAreBehindTheLockAndDecodeTheirArguments) {
+    TestApp app;
+    ASSERT_EQ(app.call("setup_master_password", {{"password", "pw"}}), resolved("null"));
+    const TempDir folder;
+    // clang-format off
+    struct Case { const char* name; Json args; Reply expected; };
+    const Case cases[] = {
+        {"sync_now", Json::object(), rejected("同步未开启")},
+        {"set_sync_folder", Json::object(),
+         rejected("invalid args `folder` for command `set_sync_folder`: command set_sync_folder missing required key folder")},
+        {"set_sync_folder", {{"folder", 5}},
+         rejected("invalid args `folder` for command `set_sync_folder`: invalid type: integer `5`, expected a string")},
+        {"set_sync_folder", {{"folder", folder.path().string()}},
+         rejected("invalid args `password` for command `set_sync_folder`: command set_sync_folder missing required key password")},
+        {"set_sync_folder", {{"folder", (folder.path() / "missing").string()}, {"password", "x"}},
+         rejected("同步文件夹不可用: 文件夹不存在")},
+        {"set_sync_folder", {{"folder", app.database_path().string()}, {"password", "x"}},
+         rejected("同步文件夹不可用: 不是文件夹")},
+        {"set_sync_folder", {{"folder", nullptr}}, resolved("null")},
+    };
+    // clang-format on
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.name + std::string(" ") + test.args.dump());
+        EXPECT_EQ(app.call(test.name, test.args), test.expected);
+    }
+    const Json status = Json::parse(app.call("get_sync").payload);
+    EXPECT_EQ(status.dump(), Json({{"enabled", false},
+                                   {"folder", nullptr},
+                                   {"device_id", ""},
+                                   {"device_name", status["device_name"]},
+                                   {"last_sync_at", nullptr},
+                                   {"pending_changes", 0},
+                                   {"devices", Json::array()},
+                                   {"problems", Json::array()}})
+                                 .dump());
+    EXPECT_FALSE(status["device_name"].get<std::string>().empty());
+    EXPECT_TRUE(fs::is_empty(folder.path()));
+
+    ASSERT_EQ(app.call("lock"), resolved("null"));
+    for (const char* name : {"get_sync", "sync_now"}) {
+        EXPECT_EQ(app.call(name), rejected("应用已锁定"));
+    }
+    EXPECT_EQ(app.call("set_sync_folder", {{"folder", folder.path().string()}, {"password", "x"}}),
+              rejected("应用已锁定"));
+    EXPECT_EQ(app.call("set_sync_folder", {{"folder", nullptr}}), rejected("应用已锁定"));
+}
+
+TEST_F(Sync, JoiningNeedsTheSyncPasswordAndMergesBothDiaries) {
+    TestApp third(cheap_argon2_cost, fast_temp_directory());
+    third.clock().set_now(group.app(0).clock().now());
+    ASSERT_EQ(third.call("setup_master_password", {{"password", "pw"}}), resolved("null"));
+    ASSERT_EQ(third.call("create_entry", {{"req", {{"title", "第三台的日记"}, {"content", "c"}}}})
+                  .outcome,
+              Reply::Outcome::Resolved);
+    create(0, "第一台的日记");
+    sync(0);
+    const Reply before = third.call("get_entries");
+    EXPECT_EQ(
+        third.call("set_sync_folder", {{"folder", group.folder(0).string()}, {"password", "错的"}}),
+        rejected("同步密码错误"));
+    EXPECT_EQ(third.call("get_entries"), before);
+    EXPECT_FALSE(Json::parse(third.call("get_sync").payload)["enabled"]);
+
+    ASSERT_EQ(third.call("set_sync_folder",
+                         {{"folder", group.folder(0).string()}, {"password", "同步密码"}}),
+              resolved("null"));
+    const Json entries = Json::parse(third.call("get_entries").payload);
+    ASSERT_EQ(entries.size(), 2);
+    ASSERT_EQ(sync(0)["received"], 1);
+    EXPECT_EQ(titles(0), (std::vector<std::string>{"第一台的日记", "第三台的日记"}));
+
+    const Json status = Json::parse(third.call("get_sync").payload);
+    EXPECT_TRUE(status["enabled"]);
+    EXPECT_EQ(status["folder"], group.folder(0).string());
+    EXPECT_EQ(status["pending_changes"], 0);
+    EXPECT_EQ(status["problems"], Json::array());
+    // Device 1 has written nothing yet, so only device 0 is known.
+    EXPECT_EQ(status["devices"].size(), 1);
+}
+
+TEST_F(Sync, EditsOfDifferentFieldsOfOneEntryBothSurvive) {
+    const Json made = create(0, "标题");
+    settle();
+    edit_on_both(made, {"mood", "😢"}, {"content", "另一台改的内容"});
+    settle();
+    const Json merged = entry(0, made["id"]);
+    EXPECT_EQ(merged["mood"], "😢");
+    EXPECT_EQ(merged["content"], "另一台改的内容");
+    EXPECT_EQ(group.sorted_entries(0), group.sorted_entries(1));
+}
+
+TEST_F(Sync, ConcurrentTitlesKeepTheLoserAsTheSameCopyEverywhere) {
+    const Json made = create(0, "原来的标题");
+    settle();
+    edit_on_both(made, {"title", "这台的标题"}, {"title", "那台的标题"});
+    EXPECT_EQ(sync(0)["conflicts"], 0);
+    EXPECT_EQ(sync(1)["conflicts"], 1);
+    settle();
+    EXPECT_EQ(titles(0), (std::vector<std::string>{"这台的标题 (冲突副本)", "那台的标题"}));
+    EXPECT_EQ(group.sorted_entries(0), group.sorted_entries(1));
+
+    // The same value written on both is no conflict.
+    Json same = entry(0, made["id"]);
+    same["title"] = "一样的标题";
+    update(0, same);
+    update(1, same);
+    settle();
+    EXPECT_EQ(titles(1), (std::vector<std::string>{"一样的标题", "这台的标题 (冲突副本)"}));
+}
+
+TEST_F(Sync, AnEditConcurrentWithADeletionKeepsTheWholeEntry) {
+    Json made = create(0, "标题", "很长的内容");
+    settle();
+    group.ok(0, "delete_entry", {{"id", made["id"]}});
+    Json edited = made;
+    edited["title"] = "删除时另一台在改";
+    update(1, edited);
+    settle();
+    const Json kept = entry(0, made["id"]);
+    ASSERT_FALSE(kept.is_null());
+    EXPECT_EQ(kept["title"], "删除时另一台在改");
+    EXPECT_EQ(kept["content"], "很长的内容");
+    EXPECT_EQ(group.sorted_entries(0), group.sorted_entries(1));
+
+    // A deletion made after seeing every edit removes it everywhere, for good.
+    group.ok(1, "delete_entry", {{"id", made["id"]}});
+    settle();
+    EXPECT_TRUE(entry(0, made["id"]).is_null());
+    EXPECT_EQ(group.sorted_entries(0), Json::array());
+}
+
+TEST_F(Sync, ADeviceOfflineThroughCompactionsCatchesUpAndCannotBringADeletionBack) {
+    Json old = create(0, "旧日记");
+    settle();
+    group.ok(0, "delete_entry", {{"id", old["id"]}});
+    for (int day = 0; day < 12; ++day) {
+        create(0, "第" + std::to_string(day) + "天");
+        group.advance_clocks(60'000, -1);
+        group.ok(0, "sync_now");
+    }
+    // Device 0 compacted its folder: its early change files are gone, a snapshot holds them.
+    const auto files = sync_files(group.device_folder(0, 0));
+    EXPECT_LE(files.size(), 4U);
+    EXPECT_TRUE(std::ranges::any_of(
+        files, [](const std::string& name) { return name.ends_with(".snapshot"); }));
+
+    Json stale = entry(1, old["id"]);
+    stale["content"] = "离线时看过，没改";
+    settle();
+    EXPECT_EQ(group.sorted_entries(1).size(), 12U);
+    EXPECT_TRUE(entry(1, old["id"]).is_null());
+    EXPECT_EQ(group.sorted_entries(0), group.sorted_entries(1));
+}
+
+TEST_F(Sync, DamagedForeignAndLeftBehindFilesAreSkippedAndTriedAgain) {
+    create(1, "第一篇");
+    group.ok(1, "sync_now");
+    create(1, "第二篇");
+    group.ok(1, "sync_now");
+    group.deliver(0, random, Delivery::Everything);
+    const fs::path first = group.device_folder(0, 1) / "0000000002.change";
+    const std::string bytes = read_bytes(first);
+    std::string damaged = bytes;
+    damaged[damaged.size() / 2] ^= 0x01;
+    write_bytes(first, damaged);
+    // A file of another diary, under a name that could be this one's.
+    DeviceGroup other(1, 9);
+    other.ok(0, "create_entry", {{"req", {{"title", "别人的"}, {"content", "c"}}}});
+    other.ok(0, "sync_now");
+    const fs::path foreign_folder =
+        group.folder(0) / "quillnest-sync" / "devices" / other.device_id(0);
+    fs::create_directories(foreign_folder);
+    for (const auto& name : sync_files(other.device_folder(0, 0))) {
+        fs::copy_file(other.device_folder(0, 0) / name, foreign_folder / name);
+    }
+    for (const char* junk :
+         {"0000000009.change.tmp", ".0000000009.change.tmp", "~0000000009.change",
+          "0000000009.sync-conflict-20261217-000000-ABC.change",
+          "0000000009 (conflicted copy 2026-12-17).change"}) {
+        write_bytes(group.device_folder(0, 1) / junk, "junk");
+    }
+
+    const Json counts = group.ok(0, "sync_now");
+    EXPECT_EQ(counts["received"], 1);
+    EXPECT_EQ(titles(0), std::vector<std::string>{"第一篇"});
+    const Json problems = group.ok(0, "get_sync")["problems"];
+    ASSERT_EQ(problems.size(), 2U) << problems.dump();
+    EXPECT_TRUE(problems[0].get<std::string>().starts_with("已跳过无法读取的同步文件 "));
+
+    write_bytes(first, bytes);
+    EXPECT_EQ(group.ok(0, "sync_now")["received"], 1);
+    EXPECT_EQ(titles(0), (std::vector<std::string>{"第一篇", "第二篇"}));
+    EXPECT_EQ(group.ok(0, "get_sync")["problems"].size(), 1U);
+}
+
+TEST_F(Sync, AMissingOrEmptiedFolderDeletesNothing) {
+    create(0, "留着");
+    create(1, "也留着");
+    settle();
+    const Json before = group.sorted_entries(0);
+    fs::remove_all(group.device_folder(0, 1));
+    EXPECT_EQ(group.ok(0, "sync_now"), no_counts());
+    EXPECT_EQ(group.sorted_entries(0), before);
+
+    fs::remove_all(group.folder(0) / "quillnest-sync");
+    EXPECT_EQ(group.app(0).call("sync_now"), rejected("同步文件夹不可用: 找不到同步数据"));
+    EXPECT_EQ(group.sorted_entries(0), before);
+    EXPECT_EQ(group.ok(0, "get_sync")["problems"],
+              Json::array({"同步文件夹不可用: 找不到同步数据"}));
+
+    fs::remove_all(group.folder(1));
+    EXPECT_EQ(group.app(1).call("sync_now"), rejected("同步文件夹不可用: 文件夹不存在"));
+    EXPECT_EQ(group.sorted_entries(1), before);
+}
+
+TEST_F(Sync, TheFolderRevealsNoTitleContentOrTag) {
+    group.ok(0, "create_entry",
+             {{"req",
+               {{"title", "秘密标题ALPHA"},
+                {"content", "秘密内容BRAVO"},
+                {"tags", "秘密标签CHARLIE"}}}});
+    group.ok(0, "set_encryption", {{"enabled", true}});
+    group.ok(0, "create_entry", {{"req", {{"title", "加密后DELTA"}, {"content", "加密后ECHO"}}}});
+    settle();
+    for (int day = 0; day < 5; ++day) {
+        group.advance_clocks(60'000, -1);
+        create(0, "再写FOXTROT");
+        settle();
+    }
+    std::size_t scanned = 0;
+    for (std::size_t device = 0; device < 2; ++device) {
+        for (const auto& item : fs::recursive_directory_iterator(group.folder(device))) {
+            if (!item.is_regular_file()) {
+                continue;
+            }
+            ++scanned;
+            const std::string bytes = read_bytes(item.path());
+            for (const char* marker :
+                 {"ALPHA", "BRAVO", "CHARLIE", "DELTA", "ECHO", "FOXTROT", "秘密", "加密后"}) {
+                EXPECT_EQ(bytes.find(marker), std::string::npos) << item.path() << " " << marker;
+            }
+        }
+    }
+    EXPECT_GE(scanned, 4U);
+    // The local sync tables hold ids and stamps, never the text, which stays sealed.
+    for (const std::string& row : group.app(0).rows("SELECT state FROM sync_entries")) {
+        EXPECT_EQ(row.find("秘密"), std::string::npos);
+    }
+    EXPECT_EQ(titles(1).size(), 7U);
+}
+
+TEST_F(Sync, ACopiedDiaryTakesANewDeviceIdAndLosesNothing) {
+    create(0, "复制之前");
+    settle();
+    // The data directory of device 0 copied onto a third machine, which syncs on its own.
+    TestApp copy(cheap_argon2_cost, fast_temp_directory());
+    group.app(0).restart();
+    copy.replace_database(group.app(0).database_path());
+    ASSERT_EQ(group.app(0).call("unlock", {{"password", "主密码0"}}), resolved("null"));
+    copy.clock().set_now(group.app(0).clock().now() + 5s);
+    ASSERT_EQ(copy.call("unlock", {{"password", "主密码0"}}), resolved("null"));
+    const std::string old_id = group.device_id(0);
+
+    create(0, "原机器写的");
+    group.ok(0, "sync_now");
+    // The copy syncs through the same folder as device 0, where it finds in its own device
+    // folder a file it did not write.
+    ASSERT_EQ(
+        copy.call("create_entry", {{"req", {{"title", "副本写的"}, {"content", "c"}}}}).outcome,
+        Reply::Outcome::Resolved);
+    const auto written_before = sync_files(group.device_folder(0, 0));
+    ASSERT_EQ(copy.call("sync_now").outcome, Reply::Outcome::Resolved);
+    const Json status = Json::parse(copy.call("get_sync").payload);
+    EXPECT_NE(status["device_id"], old_id);
+    EXPECT_EQ(sync_files(group.device_folder(0, 0)), written_before);
+    group.ok(0, "sync_now");
+    EXPECT_EQ(titles(0), (std::vector<std::string>{"副本写的", "原机器写的", "复制之前"}));
+    const Json copied = Json::parse(copy.call("get_entries").payload);
+    EXPECT_EQ(copied.size(), 3U);
+}
+
+TEST_F(Sync, ARestoredBackupTakesANewIdAndBringsBackWhatIsNewer) {
+    create(0, "备份之前");
+    settle();
+    const std::string backup = group.ok(0, "create_backup")["name"];
+    create(0, "备份之后");
+    group.ok(0, "sync_now");
+    ASSERT_EQ(group.app(0).call("restore_backup", {{"name", backup}}), resolved("null"));
+    ASSERT_EQ(group.app(0).call("unlock", {{"password", "主密码0"}}), resolved("null"));
+    EXPECT_EQ(titles(0), std::vector<std::string>{"备份之前"});
+    group.ok(0, "sync_now");
+    EXPECT_EQ(titles(0), (std::vector<std::string>{"备份之前", "备份之后"}));
+    settle();
+    EXPECT_EQ(group.sorted_entries(0), group.sorted_entries(1));
+}
+
+TEST_F(Sync, StoppingAndWipingLeaveTheFolderAndTheOtherDevicesAlone) {
+    create(0, "一篇");
+    settle();
+    const auto snapshot_of = [&] {
+        std::vector<std::string> names;
+        for (const auto& item : fs::recursive_directory_iterator(group.folder(0))) {
+            names.push_back(item.path().string());
+        }
+        std::ranges::sort(names);
+        return names;
+    };
+    const auto before = snapshot_of();
+    ASSERT_EQ(group.app(0).call("set_sync_folder", {{"folder", nullptr}}), resolved("null"));
+    EXPECT_FALSE(group.ok(0, "get_sync")["enabled"]);
+    EXPECT_EQ(group.app(0).call("sync_now"), rejected("同步未开启"));
+    EXPECT_EQ(group.app(0).rows("SELECT name FROM sqlite_schema WHERE name LIKE 'sync%'"),
+              std::vector<std::string>{});
+    EXPECT_EQ(snapshot_of(), before);
+
+    ASSERT_EQ(group.app(1).call("wipe_all_data"), resolved("null"));
+    EXPECT_EQ(group.app(1).rows("SELECT name FROM sqlite_schema WHERE name LIKE 'sync%'"),
+              std::vector<std::string>{});
+    EXPECT_EQ(snapshot_of(), before);
+}
+
+TEST_F(Sync, ANewMasterPasswordAndAnImportKeepSyncing) {
+    ASSERT_EQ(group.app(0).call("setup_master_password", {{"password", "新的主密码"}}),
+              resolved("null"));
+    const Json document = {{"diary_entries",
+                            {{{"id", "7b0c6a9e-1d2f-4a3b-8c4d-5e6f7a8b9c0d"},
+                              {"title", "导入的"},
+                              {"content", "c"},
+                              {"mood", "😊"},
+                              {"weather", "☀️"},
+                              {"tags", ""},
+                              {"date", "2020-01-01"},
+                              {"created_at", "2020-01-01T00:00:00+00:00"},
+                              {"updated_at", "2020-01-01T00:00:00+00:00"}}}}};
+    group.ok(0, "import_data", {{"json", document.dump()}});
+    settle();
+    EXPECT_EQ(titles(1), std::vector<std::string>{"导入的"});
+    EXPECT_EQ(entry(1, "7b0c6a9e-1d2f-4a3b-8c4d-5e6f7a8b9c0d")["created_at"],
+              "2020-01-01T00:00:00+00:00");
+}
+
+TEST_F(Sync, AClockFarAheadIsReportedAndTheOtherClockFollowsIt) {
+    group.app(1).clock().set_now(group.app(1).clock().now() + 2h);
+    Json made = create(1, "来自未来");
+    sync(1);
+    sync(0);
+    EXPECT_EQ(group.ok(0, "get_sync")["problems"],
+              Json::array({"设备「" + group.ok(1, "get_sync")["device_name"].get<std::string>() +
+                           "」的时钟比本机快约 120 分钟"}));
+    // A later edit here still wins over the earlier one there, though this clock is behind.
+    made["title"] = "这里后来改的";
+    update(0, made);
+    settle();
+    EXPECT_EQ(entry(1, made["id"])["title"], "这里后来改的");
+}
+
+}  // namespace
+
+}  // namespace quillnest::testing
