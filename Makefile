@@ -7,6 +7,8 @@ CLANG_TIDY ?= run-clang-tidy-19
 SOURCES = $(shell git ls-files --cached --others --exclude-standard '*.cpp' '*.hpp')
 
 SANITIZE_DIR ?= build-sanitize
+# The sync simulation's seeded runs under the sanitizers, which make each run several times slower.
+SANITIZE_SYNC_RUNS ?= 200
 FUZZ_DIR ?= build-fuzz
 FUZZ_SECONDS ?= 300
 FUZZ_TARGETS = dispatch cli_line base64 phc unwrap import arguments sync_payload sync_diary_file
@@ -47,6 +49,7 @@ test-sanitize: deps
 	  -DQUILLNEST_ASAN=ON -DQUILLNEST_UBSAN=ON -DCMAKE_BUILD_TYPE=Debug
 	cmake --build $(SANITIZE_DIR) -j$(JOBS)
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1 \
+	  QUILLNEST_SYNC_RUNS=$(SANITIZE_SYNC_RUNS) \
 	  ctest --test-dir $(SANITIZE_DIR) --output-on-failure -j$(JOBS)
 
 run: build
