@@ -57,8 +57,9 @@ export function diaryEntry(id: string, title: string, extra: Partial<DiaryEntry>
 // The main layout on the morning of 2026-12-16, a Wednesday, local time. Only the date is faked,
 // so timers run as they do. Undo with vi.useRealTimers().
 export function openOnFixedDay(): void {
+  // The store first: clearing fake timers puts their clock back to where it started.
+  resetStore();
   vi.useFakeTimers({ shouldAdvanceTime: true, toFake: ['Date'] });
   vi.setSystemTime(new Date(2026, 11, 16, 9, 0));
-  resetStore();
   appStore.setView('main');
 }
