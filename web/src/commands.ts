@@ -8,6 +8,9 @@ import type {
   DiaryFields,
   EncryptionState,
   ImportCounts,
+  ChosenFolder,
+  SyncCounts,
+  SyncStatus,
   TagStat,
   UpdateDiaryRequest,
 } from './types';
@@ -62,3 +65,12 @@ export const setEncryption = (enabled: boolean) => invokeCommand<null>('set_encr
 export function errorText(reason: unknown): string {
   return String(reason);
 }
+export const getSync = () => invokeCommand<SyncStatus>('get_sync');
+// Starts the folder under the password, or joins it and merges the two diaries.
+export const setSyncFolder = (folder: string, password: string) =>
+  invokeCommand<null>('set_sync_folder', { folder, password });
+// Leaves the folder and the other computers as they are.
+export const stopSync = () => invokeCommand<null>('set_sync_folder', { folder: null });
+export const syncNow = () => invokeCommand<SyncCounts>('sync_now');
+// The window's own folder chooser; null when the person cancels it.
+export const chooseSyncFolder = () => invokeCommand<ChosenFolder | null>('choose_sync_folder');

@@ -44,3 +44,14 @@ export const iconButton = {
   color: 'inherit',
   cursor: 'pointer',
 } as const;
+
+// A text or number field of the settings page.
+export const settingsField = {
+  width: '100%',
+  padding: '10px',
+  borderRadius: '8px',
+  border: '1px solid var(--control-border)',
+  background: 'var(--bg-secondary)',
+  color: 'var(--text-primary)',
+  fontSize: '14px',
+} as const;

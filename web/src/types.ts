@@ -82,3 +82,34 @@ export interface ImportCounts {
 
 export type View = 'unlock' | 'setup' | 'main';
 export type Page = 'dashboard' | 'diary' | 'settings';
+
+// Another computer syncing the same diary, as this one has met it in the folder.
+export interface SyncDevice {
+  device_id: string;
+  device_name: string;
+  last_seen_at: string;
+}
+
+export interface SyncStatus {
+  enabled: boolean;
+  folder: string | null;
+  // Empty while the diary does not sync.
+  device_id: string;
+  device_name: string;
+  last_sync_at: string | null;
+  pending_changes: number;
+  devices: SyncDevice[];
+  problems: string[];
+}
+
+export interface SyncCounts {
+  sent: number;
+  received: number;
+  conflicts: number;
+}
+
+// A folder the person chose for syncing, and whether another computer has started it already.
+export interface ChosenFolder {
+  folder: string;
+  started: boolean;
+}

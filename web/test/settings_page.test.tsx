@@ -24,9 +24,9 @@ describe('SettingsPage', () => {
     render(<SettingsPage />);
     fireEvent.click(screen.getByText('保存设置'));
     expect(await screen.findByText('已保存 ✓')).toBeTruthy();
-    // The backup and encryption sections read their state on their own; the settings calls are
-    // the rest.
-    const own = calls.filter((call) => !['list_backups', 'get_encryption'].includes(call.cmd));
+    // The backup, sync and encryption sections read their state on their own; the settings calls
+    // are the rest.
+    const own = calls.filter((call) => !['list_backups', 'get_sync', 'get_encryption'].includes(call.cmd));
     expect(own[1]).toEqual({
       cmd: 'save_settings',
       args: { settings: { auto_lock_minutes: 5, default_mood: '😊' } },

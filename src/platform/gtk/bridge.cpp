@@ -61,22 +61,20 @@ Reply reply_to(const ShellHooks& hooks, const nlohmann::json& request) {
                           args != request.end() ? *args : no_args);
 }
 
-// Commands that may take seconds on a large diary: they rewrite or copy all of it.
+// Commands that may take seconds on a large diary: they rewrite or copy all of it, or read and
+// write the sync folder.
 CommandRunner::Length length_of(const nlohmann::json& request) {
-    const auto name = request.is_object() ? request.find("cmd") : request.end();
-    if (name == request.end() || !name->is_string()) {
-        return CommandRunner::Length::Short;
-    }
-    const auto& command = name->get_ref<const std::string&>();
+    const std::string_view command = command_name(request);
     const bool long_running = command == "set_encryption" || command == "import_data" ||
                               command == "restore_backup" || command == "create_backup" ||
-                              command == "export_data";
+                              command == "export_data" || command == "set_sync_folder" ||
+                              command == "sync_now";
     return long_running ? CommandRunner::Length::Long : CommandRunner::Length::Short;
 }
 
 gboolean on_message(WebKitUserContentManager* /*manager*/, JSCValue* value,
                     WebKitScriptMessageReply* reply, gpointer data) {
-    auto& runner = *static_cast<CommandRunner*>(data);
+    auto& targets = *static_cast<BridgeTargets*>(data);
     std::string message;
     if (jsc_value_is_string(value) != FALSE) {
         gchar* text = jsc_value_to_string(value);
@@ -84,23 +82,35 @@ gboolean on_message(WebKitUserContentManager* /*manager*/, JSCValue* value,
         g_free(text);
     }
     nlohmann::json request = parse_arguments(message);
+    if (command_name(request) == FolderChooser::command) {
+        targets.folders.ask(reply, jsc_value_get_context(value));
+        return TRUE;
+    }
     const CommandRunner::Length length = length_of(request);
-    runner.submit(std::move(request), length, reply, jsc_value_get_context(value));
+    targets.commands.submit(std::move(request), length, reply, jsc_value_get_context(value));
     return TRUE;
 }
 
 }  // namespace
 
+std::string_view command_name(const nlohmann::json& request) {
+    const auto name = request.is_object() ? request.find("cmd") : request.end();
+    if (name == request.end() || !name->is_string()) {
+        return {};
+    }
+    return name->get_ref<const std::string&>();
+}
+
 std::string answer_call(const ShellHooks& hooks, const nlohmann::json& request) {
     return envelope(reply_to(hooks, request));
 }
 
-WebKitUserContentManager* create_bridge(CommandRunner& runner) {
+WebKitUserContentManager* create_bridge(BridgeTargets& targets) {
     WebKitUserContentManager* manager = webkit_user_content_manager_new();
     webkit_user_content_manager_register_script_message_handler_with_reply(manager, handler_name,
                                                                            world_name);
     g_signal_connect(manager, "script-message-with-reply-received::quillnest",
-                     G_CALLBACK(on_message), &runner);
+                     G_CALLBACK(on_message), &targets);
 
     const std::string allowed = std::string(page_origin) + "/*";
     const std::array<const gchar*, 2> allow_list{allowed.c_str(), nullptr};

@@ -1,9 +1,13 @@
 #pragma once
 
 #include "platform/gtk/command_runner.hpp"
+#include "platform/gtk/folder_chooser.hpp"
 #include "platform/shell.hpp"
 
 #include <webkit2/webkit2.h>
+
+#include <string>
+#include <string_view>
 
 namespace quillnest::platform::gtk {
 
@@ -11,8 +15,15 @@ namespace quillnest::platform::gtk {
 // handler lives in an isolated script world, so neither the page's own scripts nor any frame in
 // it can reach it directly; a relay in that world, injected only into the app's top frame,
 // passes requests and answers across as DOM events.
-// `runner` must outlive the manager.
-WebKitUserContentManager* create_bridge(CommandRunner& runner);
+// The window's own `choose_sync_folder` goes to `folders` instead. Both must outlive the manager.
+struct BridgeTargets {
+    CommandRunner& commands;
+    const FolderChooser& folders;
+};
+WebKitUserContentManager* create_bridge(BridgeTargets& targets);
+
+// The call's command name, or nothing for a call without one.
+std::string_view command_name(const nlohmann::json& request);
 
 // The text the page receives for one call, read from its JSON text: the command's answer through
 // `hooks`, wrapped as the relay expects it.

@@ -15,6 +15,8 @@ struct CommandRunner::Call {
     std::unique_ptr<WebKitScriptMessageReply, ReplyUnref> reply;
     GObjectPtr<JSCContext> context;
     std::string answer{};
+    // For a call of the shell's own, which has no reply: where its answer goes.
+    Done done{};
     // Set for a call answered by the thread, which counts it as outstanding until delivered.
     CommandRunner* runner = nullptr;
 };
@@ -50,6 +52,19 @@ void CommandRunner::submit(nlohmann::json request, Length length, WebKitScriptMe
         deliver(call.get());
         return;
     }
+    enqueue(std::move(call));
+}
+
+void CommandRunner::run(nlohmann::json request, Done done) {
+    // NOLINTNEXTLINE(cppcoreguidelines-owning-memory): owned by CallPtr from here on
+    CallPtr call(new Call{.request = std::move(request),
+                          .reply = nullptr,
+                          .context = nullptr,
+                          .done = std::move(done)});
+    enqueue(std::move(call));
+}
+
+void CommandRunner::enqueue(CallPtr call) {
     {
         const std::scoped_lock lock(m_mutex);
         call->runner = this;
@@ -85,9 +100,13 @@ void CommandRunner::serve(const std::stop_token& stop) {
 
 gboolean CommandRunner::deliver(gpointer data) {
     const auto& call = *static_cast<Call*>(data);
-    JSCValue* value = jsc_value_new_string(call.context.get(), call.answer.c_str());
-    webkit_script_message_reply_return_value(call.reply.get(), value);
-    g_object_unref(value);
+    if (call.done) {
+        call.done(call.answer);
+    } else {
+        JSCValue* value = jsc_value_new_string(call.context.get(), call.answer.c_str());
+        webkit_script_message_reply_return_value(call.reply.get(), value);
+        g_object_unref(value);
+    }
     if (call.runner != nullptr) {
         const std::scoped_lock lock(call.runner->m_mutex);
         --call.runner->m_outstanding;

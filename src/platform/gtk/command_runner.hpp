@@ -37,6 +37,11 @@ class CommandRunner {
     void submit(nlohmann::json request, Length length, WebKitScriptMessageReply* reply,
                 JSCContext* context);
 
+    // A call of the shell's own (a background sync), run on the thread in order with the page's
+    // calls; its answer goes to `done` on the main thread.
+    using Done = std::function<void(const std::string& answer)>;
+    void run(nlohmann::json request, Done done);
+
   private:
     struct Call;
     struct CallDelete {
@@ -44,6 +49,7 @@ class CommandRunner {
     };
     using CallPtr = std::unique_ptr<Call, CallDelete>;
 
+    void enqueue(CallPtr call);
     void serve(const std::stop_token& stop);
     std::size_t outstanding();
     static gboolean deliver(gpointer data);

@@ -9,6 +9,7 @@
 #include "platform/gtk/page_scheme.hpp"
 #include "platform/gtk/page_zoom.hpp"
 #include "platform/gtk/session_lock.hpp"
+#include "platform/gtk/sync_scheduler.hpp"
 #include "platform/gtk/zoom_keys.hpp"
 
 #include <gtk/gtk.h>
@@ -33,30 +34,43 @@ using gtk::Automation;
 struct Shell {
     ShellHooks hooks;
     Automation automation = Automation::Off;
-    // Under automation only: where an export is saved instead of asking.
+    // Under automation only: where an export is saved, and the folder chosen for syncing,
+    // instead of asking.
     std::optional<std::string> export_destination;
+    std::optional<std::string> sync_folder;
     GtkApplication* application = nullptr;
     WebKitWebContext* context = nullptr;
     WebKitUserContentManager* bridge = nullptr;
     GtkWindow* window = nullptr;
     std::unique_ptr<gtk::SessionLockWatch> session_lock{};
     std::unique_ptr<gtk::CommandRunner> commands{};
+    std::unique_ptr<gtk::FolderChooser> folders{};
+    std::unique_ptr<gtk::BridgeTargets> targets{};
+    // After the runner, whose calls it makes, so that it goes first.
+    std::unique_ptr<gtk::SyncScheduler> sync{};
     std::unique_ptr<gtk::PageZoom> zoom{};
 };
 
-// Tells the page, as the shell's own event, that the diary has been locked for it.
+// Tells the page, as the shell's own events, that the diary has been locked for it, and that a
+// background sync changed the diary.
 constexpr const char* session_lock_script =
     "window.dispatchEvent(new Event('quillnest-session-lock'))";
+constexpr const char* sync_changed_script =
+    "window.dispatchEvent(new Event('quillnest-sync-changed'))";
+
+void tell_page(const Shell& shell, const char* script) {
+    GtkWidget* child = shell.window != nullptr ? gtk_bin_get_child(GTK_BIN(shell.window)) : nullptr;
+    if (child != nullptr && WEBKIT_IS_WEB_VIEW(child)) {
+        webkit_web_view_evaluate_javascript(WEBKIT_WEB_VIEW(child), script, -1, nullptr, nullptr,
+                                            nullptr, nullptr, nullptr);
+    }
+}
 
 // The session locked its screen or the machine is going to sleep. The key is dropped here, so
 // that it goes even when the page does not answer; the page then shows its lock screen.
 void lock_for_session(Shell& shell) {
     static_cast<void>(shell.hooks.dispatch("lock", nlohmann::json::object()));
-    GtkWidget* child = shell.window != nullptr ? gtk_bin_get_child(GTK_BIN(shell.window)) : nullptr;
-    if (child != nullptr && WEBKIT_IS_WEB_VIEW(child)) {
-        webkit_web_view_evaluate_javascript(WEBKIT_WEB_VIEW(child), session_lock_script, -1,
-                                            nullptr, nullptr, nullptr, nullptr, nullptr);
-    }
+    tell_page(shell, session_lock_script);
 }
 
 struct EditAction {
@@ -143,9 +157,17 @@ void on_activate(GtkApplication* application, gpointer data) {
     shell.context = webkit_web_context_new();
     gtk::register_page_scheme(shell.context);
     gtk::handle_downloads(shell.context, shell.export_destination);
-    shell.commands = std::make_unique<gtk::CommandRunner>(
-        [&shell](const nlohmann::json& request) { return gtk::answer_call(shell.hooks, request); });
-    shell.bridge = gtk::create_bridge(*shell.commands);
+    shell.commands = std::make_unique<gtk::CommandRunner>([&shell](const nlohmann::json& request) {
+        std::string answer = gtk::answer_call(shell.hooks, request);
+        shell.sync->notice(gtk::command_name(request));
+        return answer;
+    });
+    shell.sync = std::make_unique<gtk::SyncScheduler>(
+        *shell.commands, [&shell] { tell_page(shell, sync_changed_script); });
+    shell.folders = std::make_unique<gtk::FolderChooser>(shell.sync_folder);
+    shell.targets = std::make_unique<gtk::BridgeTargets>(
+        gtk::BridgeTargets{.commands = *shell.commands, .folders = *shell.folders});
+    shell.bridge = gtk::create_bridge(*shell.targets);
     add_edit_actions(application);
     shell.zoom = std::make_unique<gtk::PageZoom>(zoom_directory());
     gtk::add_zoom_keys(application, shell.bridge, *shell.zoom);
@@ -177,8 +199,8 @@ Automation automation_requested(std::span<char*> arguments) {
     return Automation::Off;
 }
 
-std::optional<std::string> export_destination(std::span<char*> arguments) {
-    constexpr std::string_view option = "--export-to=";
+// The value of an automation option given as `--name=value`.
+std::optional<std::string> automation_value(std::span<char*> arguments, std::string_view option) {
     for (const std::string_view argument : arguments) {
         if (argument.starts_with(option)) {
             return std::string(argument.substr(option.size()));
@@ -205,9 +227,11 @@ std::expected<void, std::string> run_shell(ShellHooks hooks, int argc, char** ar
     const std::span arguments(argv, static_cast<std::size_t>(argc));
     Shell shell{.hooks = std::move(hooks),
                 .automation = automation_requested(arguments),
-                .export_destination = std::nullopt};
+                .export_destination = std::nullopt,
+                .sync_folder = std::nullopt};
     if (shell.automation == Automation::Controlled) {
-        shell.export_destination = export_destination(arguments);
+        shell.export_destination = automation_value(arguments, "--export-to=");
+        shell.sync_folder = automation_value(arguments, "--sync-folder=");
     }
     g_set_prgname(identity::app_identifier);
     // Both halves of the window's WM_CLASS name the app, so the desktop entry's StartupWMClass
@@ -226,6 +250,9 @@ std::expected<void, std::string> run_shell(ShellHooks hooks, int argc, char** ar
     g_application_add_main_option(G_APPLICATION(application.get()), "export-to", 0,
                                   G_OPTION_FLAG_NONE, G_OPTION_ARG_FILENAME,
                                   "With --automation: save exports here instead of asking", "FILE");
+    g_application_add_main_option(G_APPLICATION(application.get()), "sync-folder", 0,
+                                  G_OPTION_FLAG_NONE, G_OPTION_ARG_FILENAME,
+                                  "With --automation: choose this folder for syncing", "DIR");
     g_signal_connect(application.get(), "activate", G_CALLBACK(on_activate), &shell);
     const int status = g_application_run(G_APPLICATION(application.get()), argc, argv);
     if (shell.bridge != nullptr) {

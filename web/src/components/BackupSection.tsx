@@ -16,7 +16,7 @@ export const IMPORT_SUMMARY_MS = 5000;
 
 // The settings page's "备份" part: the backups the back end keeps, making one now, going back to
 // one, and reading an export file back in.
-export function BackupSection() {
+export function BackupSection({ syncing = false }: { syncing?: boolean }) {
   const [listing, setListing] = useState<Listing>('loading');
   const [creating, setCreating] = useState(false);
   const [created, showCreated] = useFleeting<boolean>(SAVED_DISPLAY_MS);
@@ -103,7 +103,10 @@ export function BackupSection() {
       {restoring && (
         <ConfirmDialog
           title="恢复到这个备份？"
-          text="当前日记会先自动备份，恢复后需要输入该备份的主密码。"
+          text={
+            '当前日记会先自动备份，恢复后需要输入该备份的主密码。' +
+            (syncing ? '同步会继续：下次同步会取回同步文件夹中更新的内容，其他电脑上的日记不会被还原。' : '')
+          }
           confirmLabel="恢复"
           onConfirm={() => restore(restoring)}
           onCancel={() => setRestoring(undefined)}

@@ -2,6 +2,7 @@ import type { ComponentChildren } from 'preact';
 import { useEffect, useState } from 'preact/hooks';
 import { heatmapWeeks, monthRange, monthOf, shiftMonth } from '../calendar';
 import { getActivity, getDashboard, getTagStats } from '../commands';
+import { useSyncChanges } from '../sync_events';
 import { localToday } from '../entry_form';
 import { BookOpen, Calendar, FileText, Flame, type LucideIcon } from '../icons';
 import { appStore } from '../store';
@@ -56,13 +57,15 @@ export function DashboardPage() {
   const [activity, setActivity] = useState<DayActivity[] | undefined>();
   const [tags, setTags] = useState<TagStat[] | undefined>();
 
-  // All three are asked at once. A failure leaves "加载中..." up, or its chart out, with no
-  // message.
-  useEffect(() => {
+  // All three are asked at once, and again when a sync in the background changed the diary. A
+  // failure leaves "加载中..." up, or its chart out, with no message.
+  const load = () => {
     getDashboard().then(setStats, () => undefined);
     getActivity(chartsStart(today), today).then(setActivity, () => undefined);
     getTagStats().then(setTags, () => undefined);
-  }, []);
+  };
+  useEffect(load, []);
+  useSyncChanges(load);
 
   if (!stats) {
     return <div style={{ padding: '24px' }}>加载中...</div>;

@@ -1,4 +1,5 @@
 import { useEffect, useRef, useState } from 'preact/hooks';
+import { useSyncChanges } from '../sync_events';
 import {
   createEntry,
   deleteEntry,
@@ -106,6 +107,19 @@ export function DiaryPage() {
     setRevision((current) => current + 1);
     load();
   };
+  // Another computer's changes, brought in by a sync in the background. The entry on show is
+  // taken from the new list, or closed when it is gone.
+  const followSync = useRef(false);
+  useSyncChanges(() => {
+    followSync.current = true;
+    reloadChanged();
+  });
+  useEffect(() => {
+    if (followSync.current) {
+      followSync.current = false;
+      setSelected((current) => current && entries.find((entry) => entry.id === current.id));
+    }
+  }, [entries]);
 
   // In the calendar the list holds the chosen day, or the whole month shown.
   const monthPrefix = dateText(month.year, month.month, 1).slice(0, 8);

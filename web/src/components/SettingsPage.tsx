@@ -4,7 +4,7 @@ import { SAVED_DISPLAY_MS } from '../fleeting';
 import { Download, Trash2 } from '../icons';
 import { MOOD_PALETTE } from '../palettes';
 import { parseMinutes } from '../settings_form';
-import { accentButton, plainWideButton, wideButton } from '../styles';
+import { accentButton, plainWideButton, settingsField, wideButton } from '../styles';
 import { appStore, reportError } from '../store';
 import type { AppSettings } from '../types';
 import { Announcement } from './Announcement';
@@ -12,6 +12,7 @@ import { BackupSection } from './BackupSection';
 import { ConfirmDialog } from './ConfirmDialog';
 import { EmojiPicker } from './EmojiPicker';
 import { EncryptionSection } from './EncryptionSection';
+import { SyncSection } from './SyncSection';
 
 // Offers the text as the download "diary_export.json"; the host asks where to save it.
 function offerDownload(text: string): void {
@@ -32,6 +33,7 @@ export function SettingsPage() {
   const [confirmingWipe, setConfirmingWipe] = useState(false);
   // Switching encryption on may remove backups; the list is then read again from the start.
   const [backupsRevision, setBackupsRevision] = useState(0);
+  const [syncing, setSyncing] = useState(false);
 
   // A failure keeps the initial values, with no message.
   useEffect(() => {
@@ -67,15 +69,7 @@ export function SettingsPage() {
             onInput={(event) =>
               setSettings({ ...settings, auto_lock_minutes: parseMinutes(event.currentTarget.value) })
             }
-            style={{
-              width: '100%',
-              padding: '10px',
-              borderRadius: '8px',
-              border: '1px solid var(--control-border)',
-              background: 'var(--bg-secondary)',
-              color: 'var(--text-primary)',
-              fontSize: '14px',
-            }}
+            style={settingsField}
           />
         </label>
         <EmojiPicker
@@ -106,7 +100,8 @@ export function SettingsPage() {
           <Download size={16} />
           导出数据
         </button>
-        <BackupSection key={backupsRevision} />
+        <BackupSection key={backupsRevision} syncing={syncing} />
+        <SyncSection onSyncing={setSyncing} />
         <EncryptionSection onChanged={() => setBackupsRevision((revision) => revision + 1)} />
         <button
           type="button"

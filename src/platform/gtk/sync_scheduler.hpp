@@ -1,0 +1,56 @@
+#pragma once
+
+#include "platform/gtk/command_runner.hpp"
+#include "platform/gtk/gobject_ptr.hpp"
+
+#include <gio/gio.h>
+
+#include <chrono>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quillnest::platform::gtk {
+
+// Syncs the diary in the background while it is unlocked: soon after an unlock, a few seconds
+// after the last write, when a file in the sync folder changes, and every few minutes. A pass is
+// a `sync_now` run on the command runner's thread, in order with the page's own calls, so it
+// never meets another write halfway; a pass that finds the diary locked, or not syncing, waits
+// for the next wake. Everything here runs on the main thread, apart from `notice`.
+class SyncScheduler {
+  public:
+    // `changed` tells the page that a pass brought changes.
+    SyncScheduler(CommandRunner& runner, std::function<void()> changed);
+    SyncScheduler(const SyncScheduler&) = delete;
+    SyncScheduler& operator=(const SyncScheduler&) = delete;
+    SyncScheduler(SyncScheduler&&) = delete;
+    SyncScheduler& operator=(SyncScheduler&&) = delete;
+    ~SyncScheduler();
+
+    static constexpr std::chrono::milliseconds after_unlock{500};
+    static constexpr std::chrono::milliseconds after_write{3000};
+    static constexpr std::chrono::milliseconds after_folder_change{2000};
+    static constexpr std::chrono::milliseconds every{std::chrono::minutes(5)};
+
+    // Takes note of a command the page ran, from whichever thread answered it.
+    void notice(std::string_view command);
+
+  private:
+    void wake_after(std::chrono::milliseconds delay);
+    void pass();
+    void passed(const std::string& answer);
+    void watch(const std::string& answer);
+    static gboolean on_timer(gpointer data);
+    static void on_folder_changed(GFileMonitor* monitor, GFile* file, GFile* other,
+                                  GFileMonitorEvent event, gpointer data);
+
+    CommandRunner& m_runner;
+    std::function<void()> m_changed;
+    guint m_timer = 0;
+    bool m_running = false;
+    std::string m_watched_folder;
+    std::vector<GObjectPtr<GFileMonitor>> m_monitors;
+};
+
+}  // namespace quillnest::platform::gtk
