@@ -4,12 +4,15 @@
 
 namespace quillnest::bench {
 
-// One figure beside its floor. A target of zero means the figure is only reported.
+enum class Unit { Seconds, Bytes };
+
+// One figure beside its floor, both in `unit`. A target of zero means the figure is only reported.
 struct Figure {
     std::string name;
-    double ours_seconds;
-    double floor_seconds;
+    double ours;
+    double floor;
     double target;
+    Unit unit = Unit::Seconds;
 };
 
 // "BENCH <name> ours=<value><unit> floor=<value><unit> ratio=<ours/floor> target=<max ratio>"

@@ -1,7 +1,8 @@
 // The commands measured through `dispatch`, each beside the cheapest way the machine can do the
 // same work, in one process and one run.
 
-#include "bench_line.hpp"
+#include "bench_diary.hpp"
+#include "collector.hpp"
 #include "commands/app_state.hpp"
 #include "data_set.hpp"
 #include "db/database.hpp"
@@ -12,13 +13,10 @@
 #include <argon2.h>
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
-#include <stdlib.h>
 
-#include <algorithm>
 #include <array>
 #include <filesystem>
 #include <iostream>
-#include <map>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -26,74 +24,6 @@
 namespace quillnest::bench {
 
 namespace {
-
-constexpr const char* password = "月光下的日记本-2026";
-constexpr const char* password_args = R"({"password":"月光下的日记本-2026"})";
-
-// The day the data set ends, so the dashboard's month and streak do not move with the wall clock.
-class BenchClock final : public Clock {
-  public:
-    [[nodiscard]] std::chrono::sys_time<std::chrono::nanoseconds> now() const override {
-        return std::chrono::sys_days{std::chrono::year{2026} / 12 / 16} + std::chrono::hours{12};
-    }
-    [[nodiscard]] std::chrono::year_month_day today() const override {
-        return std::chrono::year{2026} / 12 / 16;
-    }
-};
-
-class Workspace {
-  public:
-    Workspace() {
-        std::string pattern = std::filesystem::temp_directory_path() / "quillnest-bench-XXXXXX";
-        if (mkdtemp(pattern.data()) == nullptr) {
-            throw std::runtime_error("cannot create a temporary directory");
-        }
-        m_path = pattern;
-    }
-    Workspace(const Workspace&) = delete;
-    Workspace& operator=(const Workspace&) = delete;
-    Workspace(Workspace&&) = delete;
-    Workspace& operator=(Workspace&&) = delete;
-    ~Workspace() {
-        std::error_code ignored;
-        std::filesystem::remove_all(m_path, ignored);
-    }
-
-    [[nodiscard]] std::filesystem::path file(const std::string& name) const {
-        return m_path / name;
-    }
-
-    // A diary file in a folder of its own, because backups go to a folder beside the diary and
-    // one diary's backups must not count as another's.
-    [[nodiscard]] std::filesystem::path diary(const std::string& name) const {
-        std::filesystem::create_directories(m_path / name);
-        return m_path / name / "quillnest.db";
-    }
-
-  private:
-    std::filesystem::path m_path;
-};
-
-std::string checked(Reply reply) {
-    if (reply.outcome != Reply::Outcome::Resolved) {
-        throw std::runtime_error("command refused: " + reply.payload);
-    }
-    return std::move(reply.payload);
-}
-
-// An unlocked diary holding `rows`, opened the way the program opens it.
-std::unique_ptr<AppState> open_diary(const std::filesystem::path& path,
-                                     const std::vector<Row>& rows, Argon2Cost cost) {
-    auto database = Database::open(path);
-    if (!database) {
-        throw std::runtime_error("cannot open the bench database");
-    }
-    auto state =
-        std::make_unique<AppState>(std::move(*database), std::make_shared<BenchClock>(), cost);
-    checked(dispatch(*state, "setup_master_password", std::string_view(password_args)));
-    insert_rows(path, rows);
-    return state;
-}
 
 // Deletes every backup of the diary once the automatic one, if any, is written, so that the next
 // measurement starts from the same folder and backup names do not grow a sequence number.
@@ -213,41 +143,6 @@ void raw_dashboard(const RawConnection& connection) {
     }
 }
 
-// Keeps the fastest of each benchmark's repetitions: a busy machine only ever adds time, so the
-// fastest is the closest to what the code costs. The console report goes to standard error.
-class Collector final : public benchmark::ConsoleReporter {
-  public:
-    Collector() : ConsoleReporter(OO_None) {}
-
-    void ReportRuns(const std::vector<Run>& runs) override {
-        ConsoleReporter::ReportRuns(runs);
-        for (const Run& run : runs) {
-            if (run.error_occurred) {
-                m_failed = true;
-            }
-            if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "min") {
-                m_fastest[run.run_name.function_name] =
-                    run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
-            }
-        }
-    }
-
-    [[nodiscard]] bool failed() const { return m_failed; }
-    [[nodiscard]] double fastest(const std::string& name) const { return m_fastest.at(name); }
-    [[nodiscard]] bool measured(const std::string& name) const { return m_fastest.contains(name); }
-
-  private:
-    std::map<std::string, double> m_fastest;
-    bool m_failed = false;
-};
-
-struct Pair {
-    const char* name;
-    double target;
-    // The benchmark whose time is the floor, when it is not this figure's own "/floor".
-    const char* floor = nullptr;
-};
-
 constexpr std::array pairs{
     Pair{"unlock", 1.10},
     Pair{"setup", 1.10},
@@ -270,30 +165,10 @@ constexpr std::array pairs{
     Pair{"set_encryption_10k", 3.00},
 };
 
-template <typename Body>
-void add(const std::string& name, Body body) {
-    benchmark::RegisterBenchmark(name.c_str(), body)
-        ->Repetitions(9)
-        ->ComputeStatistics(
-            "min",
-            [](const std::vector<double>& times) { return *std::ranges::min_element(times); })
-        ->ReportAggregatesOnly(true)
-        ->UseRealTime()
-        ->Unit(benchmark::kMillisecond);
-}
-
 int run(int argc, char** argv) {
-    // Repetitions of every figure and its floor run in a shuffled order, so that a slow spell of
-    // a noisy machine falls on both sides instead of on one.
-    std::vector<char*> arguments(argv, argv + argc);
-    std::string interleave = "--benchmark_enable_random_interleaving=true";
-    arguments.insert(arguments.begin() + 1, interleave.data());
-    int count = static_cast<int>(arguments.size());
-    benchmark::Initialize(&count, arguments.data());
+    initialize(argc, argv);
     const Workspace workspace;
     Collector collector;
-    collector.SetOutputStream(&std::cerr);
-    collector.SetErrorStream(&std::cerr);
 
     // The vault and the single write run first, before the large data sets fill the heap, so
     // both sides allocate Argon2's memory from the same kind of heap.
@@ -628,22 +503,8 @@ int run(int argc, char** argv) {
         }
     });
 
-    benchmark::RunSpecifiedBenchmarks(&collector);
-    benchmark::Shutdown();
-    if (collector.failed()) {
+    if (!run_pairs(collector, pairs)) {
         return 1;
-    }
-    for (const Pair& pair : pairs) {
-        const std::string name(pair.name);
-        const std::string floor = pair.floor != nullptr ? pair.floor : name + "/floor";
-        if (!collector.measured(name + "/ours") || !collector.measured(floor)) {
-            continue;
-        }
-        std::cout << bench_line({.name = name,
-                                 .ours_seconds = collector.fastest(name + "/ours"),
-                                 .floor_seconds = collector.fastest(floor),
-                                 .target = pair.target})
-                  << '\n';
     }
     return 0;
 }

@@ -25,6 +25,7 @@ xvfb=$!
 read -r -t 10 display <&"$display_fd" || { echo "Xvfb did not start" >&2; cat "$scratch/xvfb.log" >&2; exit 1; }
 
 "$build/bench/core_bench" | tee "$scratch/figures"
+"$build/bench/sync_bench" | tee -a "$scratch/figures"
 DISPLAY=":$display" node "$here/whole_process.mjs" "$build" | tee -a "$scratch/figures"
 
 awk '

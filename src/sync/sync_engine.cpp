@@ -1,6 +1,7 @@
 #include "sync/sync_engine.hpp"
 
 #include "commands/entry_id.hpp"
+#include "crypto/aes_gcm.hpp"
 #include "crypto/base64.hpp"
 #include "crypto/key_derivation.hpp"
 #include "crypto/key_wrap.hpp"
@@ -15,6 +16,7 @@
 #include <algorithm>
 #include <array>
 #include <climits>
+#include <limits>
 #include <map>
 
 namespace quillnest {
@@ -165,7 +167,8 @@ class Pass {
                 TRY(receive(device));
             }
         }
-        TRY(save_devices());
+        // What was learnt of the other devices is stored with the end of the pass.
+        m_received = true;
         return send();
     }
 
@@ -174,13 +177,15 @@ class Pass {
     // copy takes a new id, and reads the old one's files as another device's.
     Result<void> check_own_files() {
         for (const FoundFile& file : m_folder.files(m_config.device_id)) {
-            auto bytes = m_folder.read(file.path);
-            if (!bytes) {
+            // The tag is all that is compared, and the end of a file is all it takes to read
+            // it: this device's snapshot is the size of the whole diary.
+            auto end = m_folder.read_last(file.path, AesGcm::tag_bytes);
+            if (!end) {
                 continue;
             }
             auto connection = m_setting.db.lock();
             const auto tag = TRY(sync_store::written_tag(connection, file.name.sequence));
-            if (tag && *tag == file_tag(*bytes)) {
+            if (tag && *tag == file_tag(*end)) {
                 continue;
             }
             const std::string old_id = m_config.device_id;
@@ -189,7 +194,8 @@ class Pass {
                 config.device_id = new_device_id();
                 config.next_sequence = 1;
                 TRY(sync_store::write_config(connection, config));
-                TRY(sync_store::forget_written(connection));
+                TRY(sync_store::forget_written(connection,
+                                               std::numeric_limits<std::int64_t>::max()));
                 TRY(sync_store::mark_all_pending(connection));
                 TRY(sync_store::write_device(
                     connection,
@@ -209,16 +215,6 @@ class Pass {
             m_devices.emplace(std::move(id), std::move(device));
         }
         return {};
-    }
-
-    Result<void> save_devices() {
-        auto connection = m_setting.db.lock();
-        return connection.transaction([&]() -> Result<void> {
-            for (const auto& [id, device] : m_devices) {
-                TRY(sync_store::write_device(connection, device));
-            }
-            return {};
-        });
     }
 
     KnownDevice& known(const std::string& device) {
@@ -397,50 +393,58 @@ class Pass {
                 payload.applied.emplace(id, device.applied);
             }
         }
-        const SyncFileName name{.sequence = TRY(reserve_sequence()),
-                                .kind = compact ? SyncFileKind::Snapshot : SyncFileKind::Change};
-        const std::string sealed =
-            TRY(seal_file(m_key, file_associated_data(m_config.diary_id, m_config.device_id, name),
-                          encode_payload(payload)));
-        {
-            auto connection = m_setting.db.lock();
-            TRY(sync_store::remember_written(connection, name.sequence, file_tag(sealed)));
-        }
+        const auto [name, sealed] = TRY(seal_next(
+            compact ? SyncFileKind::Snapshot : SyncFileKind::Change, encode_payload(payload)));
         TRY(m_folder.write(m_config.device_id, name, sealed));
-        {
-            auto connection = m_setting.db.lock();
-            TRY(connection.transaction([&] { return sync_store::mark_sent(connection, pending); }));
-        }
+        // The records are marked sent with the end of the pass, once the file is on the disk.
         m_counts.sent = static_cast<std::int64_t>(pending.size());
+        m_sent = std::move(pending);
         if (compact) {
             for (const FoundFile& file : own) {
                 if (file.name.sequence < name.sequence) {
                     TRY(m_folder.remove(file.path));
                 }
             }
+            auto connection = m_setting.db.lock();
+            TRY(sync_store::forget_written(connection, name.sequence));
         }
         return {};
     }
 
-    // The next number of this device's sequence, taken for good: a file written under it and
-    // then lost to a crash leaves a gap, never two files under one name.
-    Result<std::int64_t> reserve_sequence() {
+    // Seals the payload under the next number of this device's sequence, taking the number for
+    // good together with the tag of what is sealed under it: a file written under it and then
+    // lost to a crash leaves a gap, never two files under one name. One transaction, because
+    // each commit waits for the disk.
+    Result<std::pair<SyncFileName, std::string>> seal_next(SyncFileKind kind,
+                                                           std::string_view plaintext) {
         auto connection = m_setting.db.lock();
-        std::int64_t sequence = 0;
+        SyncFileName name{.sequence = 0, .kind = kind};
+        std::string sealed;
         auto reserved = connection.transaction([&]() -> Result<void> {
             SyncConfig config = TRY(sync_store::read_config(connection));
-            sequence = config.next_sequence++;
+            name.sequence = config.next_sequence++;
+            sealed = TRY(
+                seal_file(m_key, file_associated_data(m_config.diary_id, m_config.device_id, name),
+                          plaintext));
+            TRY(sync_store::remember_written(connection, name.sequence, file_tag(sealed)));
             TRY(sync_store::write_config(connection, config));
             m_config.next_sequence = config.next_sequence;
             return {};
         });
         TRY(reserved);
-        return sequence;
+        return std::pair{name, std::move(sealed)};
     }
 
+    // What the pass learnt and sent, stored in one transaction with its outcome.
     Result<void> finish(bool completed) {
         auto connection = m_setting.db.lock();
         return connection.transaction([&]() -> Result<void> {
+            if (m_received) {
+                for (const auto& [id, device] : m_devices) {
+                    TRY(sync_store::write_device(connection, device));
+                }
+            }
+            TRY(sync_store::mark_sent(connection, m_sent));
             SyncConfig config = TRY(sync_store::read_config(connection));
             if (completed) {
                 config.last_sync_at = rfc3339_utc(m_setting.clock.now());
@@ -457,6 +461,9 @@ class Pass {
     std::map<std::string, KnownDevice, std::less<>> m_devices;
     std::vector<std::string> m_problems;
     SyncCounts m_counts;
+    // The records of the file this pass wrote.
+    std::vector<SyncRecord> m_sent;
+    bool m_received = false;
     bool m_snapshot_due = false;
 };
 

@@ -9,8 +9,7 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <fstream>
-#include <iterator>
+#include <optional>
 #include <system_error>
 
 namespace quillnest {
@@ -67,8 +66,48 @@ Result<void> write_new_file(const fs::path& temporary, std::string_view bytes) {
     return {};
 }
 
+// The whole file, or only its last `last` bytes. A snapshot of a large diary is megabytes: it is
+// read in one call, not character by character.
+Result<std::string> read_file(const fs::path& file, std::optional<std::size_t> last) {
+    const int descriptor = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0) {
+        return AppError::sync_folder_unavailable("无法打开 " + file.filename().string());
+    }
+    struct stat status{};
+    std::string bytes;
+    bool whole = ::fstat(descriptor, &status) == 0;
+    if (whole) {
+        const auto size = static_cast<std::size_t>(status.st_size);
+        const std::size_t start = last ? size - std::min(size, *last) : 0;
+        bytes.resize(size - start);
+        std::size_t done = 0;
+        while (whole && done < bytes.size()) {
+            const ssize_t step = ::pread(descriptor, bytes.data() + done, bytes.size() - done,
+                                         static_cast<off_t>(start + done));
+            if (step < 0 && errno == EINTR) {
+                continue;
+            }
+            // A file cut short meanwhile reads as what it holds; opening it tells the rest.
+            whole = step >= 0;
+            if (step == 0) {
+                bytes.resize(done);
+            }
+            done += whole ? static_cast<std::size_t>(step) : 0;
+        }
+    }
+    ::close(descriptor);
+    if (!whole) {
+        return AppError::sync_folder_unavailable("无法读取 " + file.filename().string());
+    }
+    return bytes;
+}
+
 fs::path temporary_for(const fs::path& file) {
-    return file.parent_path() / ("." + file.filename().string() + ".tmp");
+    // Built up in place: g++ 12 at -O2 sees a false overlap in `"." + std::string` (-Wrestrict).
+    std::string name = ".";
+    name += file.filename().string();
+    name += ".tmp";
+    return file.parent_path() / name;
 }
 
 }  // namespace
@@ -190,15 +229,11 @@ std::vector<FoundFile> SyncFolder::files(const std::string& device) const {
 }
 
 Result<std::string> SyncFolder::read(const fs::path& file) const {
-    std::ifstream stream(file, std::ios::binary);
-    if (!stream.is_open()) {
-        return AppError::sync_folder_unavailable("无法打开 " + file.filename().string());
-    }
-    std::string bytes((std::istreambuf_iterator<char>(stream)), std::istreambuf_iterator<char>());
-    if (stream.bad()) {
-        return AppError::sync_folder_unavailable("无法读取 " + file.filename().string());
-    }
-    return bytes;
+    return read_file(file, std::nullopt);
+}
+
+Result<std::string> SyncFolder::read_last(const fs::path& file, std::size_t count) const {
+    return read_file(file, count);
 }
 
 Result<void> SyncFolder::write(const std::string& device, const SyncFileName& name,

@@ -54,6 +54,9 @@ class SyncFolder {
     [[nodiscard]] std::vector<FoundFile> files(const std::string& device) const;
 
     [[nodiscard]] Result<std::string> read(const std::filesystem::path& file) const;
+    // The last `count` bytes of the file, or all of it when it is shorter.
+    [[nodiscard]] Result<std::string> read_last(const std::filesystem::path& file,
+                                                std::size_t count) const;
     [[nodiscard]] Result<void> write(const std::string& device, const SyncFileName& name,
                                      std::string_view bytes) const;
     [[nodiscard]] Result<void> remove(const std::filesystem::path& file) const;

@@ -15,9 +15,29 @@ constexpr const char* tables =
     "NOT NULL, last_sync_at TEXT, problems TEXT NOT NULL);\n"
     "CREATE TABLE sync_entries (id TEXT PRIMARY KEY, state TEXT NOT NULL, pending INTEGER NOT "
     "NULL);\n"
+    // Every pass looks for the few records waiting to be sent among all of them.
+    "CREATE INDEX sync_entries_pending ON sync_entries(id) WHERE pending=1;\n"
     "CREATE TABLE sync_devices (device_id TEXT PRIMARY KEY, device_name TEXT NOT NULL, "
     "last_seen_at TEXT NOT NULL, applied INTEGER NOT NULL);\n"
     "CREATE TABLE sync_written (sequence INTEGER PRIMARY KEY, tag TEXT NOT NULL);\n";
+
+// The statements here are kept prepared for the connection's life: a pass over a whole diary runs
+// the ones for a record ten thousand times, and every pass runs the others. Each is reset when
+// its caller is done with it, however the caller leaves, so that it holds no read lock and no
+// bound value between calls.
+class ResetOnExit {
+  public:
+    explicit ResetOnExit(Statement& statement) : m_statement(statement) {}
+    ResetOnExit(const ResetOnExit&) = delete;
+    ResetOnExit& operator=(const ResetOnExit&) = delete;
+    ResetOnExit(ResetOnExit&&) = delete;
+    ResetOnExit& operator=(ResetOnExit&&) = delete;
+    // A failed step has already given its answer; the reset repeats it.
+    ~ResetOnExit() { static_cast<void>(m_statement.reset()); }
+
+  private:
+    Statement& m_statement;
+};
 
 std::optional<std::string> optional_text(const Statement& row, int index) {
     const auto bytes = row.column_bytes_view(index);
@@ -38,8 +58,9 @@ Result<SyncRecord> with_text(Database::Locked& connection, const EntryColumns& c
         return damaged_state(id, decoded.error());
     }
     SyncRecord record = std::move(*decoded);
-    Statement row = TRY(
-        connection.prepare("SELECT " + columns.select_list() + " FROM diary_entries WHERE id=?1"));
+    Statement& row = *TRY(connection.prepare_cached("SELECT " + columns.select_list() +
+                                                    " FROM diary_entries WHERE id=?1"));
+    const ResetOnExit done(row);
     TRY(row.bind_text(1, id));
     if (!TRY(row.step())) {
         // The row is gone only while the entry is deleted; what it held is erased.
@@ -91,9 +112,10 @@ Result<void> drop(Database::Locked& connection) {
 }
 
 Result<SyncConfig> read_config(Database::Locked& connection) {
-    Statement row = TRY(connection.prepare(
+    Statement& row = *TRY(connection.prepare_cached(
         "SELECT folder, diary_id, device_id, device_name, sync_key, clock_ms, clock_counter, "
         "next_sequence, last_sync_at, problems FROM sync_config WHERE id = 1"));
+    const ResetOnExit done(row);
     if (!TRY(row.step())) {
         return AppError::sync_not_enabled();
     }
@@ -121,10 +143,11 @@ Result<SyncConfig> read_config(Database::Locked& connection) {
 }
 
 Result<void> write_config(Database::Locked& connection, const SyncConfig& config) {
-    Statement update = TRY(connection.prepare(
+    Statement& update = *TRY(connection.prepare_cached(
         "UPDATE sync_config SET folder=?1, diary_id=?2, device_id=?3, device_name=?4, "
         "sync_key=?5, clock_ms=?6, clock_counter=?7, next_sequence=?8, last_sync_at=?9, "
         "problems=?10 WHERE id = 1"));
+    const ResetOnExit done(update);
     TRY(update.bind_text(1, config.folder));
     TRY(update.bind_text(2, config.diary_id));
     TRY(update.bind_text(3, config.device_id));
@@ -143,13 +166,17 @@ Result<void> write_config(Database::Locked& connection, const SyncConfig& config
 
 Result<std::optional<SyncRecord>> read_record(Database::Locked& connection,
                                               const EntryColumns& columns, const std::string& id) {
-    Statement row = TRY(connection.prepare("SELECT state FROM sync_entries WHERE id=?1"));
-    TRY(row.bind_text(1, id));
-    if (!TRY(row.step())) {
-        return std::optional<SyncRecord>();
+    std::string state;
+    {
+        Statement& row =
+            *TRY(connection.prepare_cached("SELECT state FROM sync_entries WHERE id=?1"));
+        const ResetOnExit done(row);
+        TRY(row.bind_text(1, id));
+        if (!TRY(row.step())) {
+            return std::optional<SyncRecord>();
+        }
+        state = TRY(row.column_text(0));
     }
-    const std::string state = TRY(row.column_text(0));
-    TRY(row.reset());
     return std::optional<SyncRecord>(TRY(with_text(connection, columns, id, state)));
 }
 
@@ -157,14 +184,11 @@ Result<void> write_state(Database::Locked& connection, const SyncRecord& record,
     Statement& state = *TRY(connection.prepare_cached(
         "INSERT INTO sync_entries (id, state, pending) VALUES (?1, ?2, ?3) ON CONFLICT(id) DO "
         "UPDATE SET state=excluded.state, pending=MAX(pending, excluded.pending)"));
+    const ResetOnExit done(state);
     TRY(state.bind_text(1, record.id));
     TRY(state.bind_text(2, encode_record_state(record)));
     TRY(state.bind_int64(3, pending ? 1 : 0));
-    auto stepped = state.step();
-    static_cast<void>(state.reset());
-    if (!stepped) {
-        return std::unexpected(std::move(stepped).error());
-    }
+    TRY(state.step());
     return {};
 }
 
@@ -172,18 +196,21 @@ Result<void> write_record(Database::Locked& connection, const EntryColumns& colu
                           const SyncRecord& record, bool pending) {
     TRY(write_state(connection, record, pending));
     if (!record.visible()) {
-        Statement remove = TRY(connection.prepare("DELETE FROM diary_entries WHERE id=?1"));
+        Statement& remove =
+            *TRY(connection.prepare_cached("DELETE FROM diary_entries WHERE id=?1"));
+        const ResetOnExit done(remove);
         TRY(remove.bind_text(1, record.id));
         TRY(remove.step());
         return {};
     }
-    Statement upsert = TRY(connection.prepare(
+    Statement& upsert = *TRY(connection.prepare_cached(
         "INSERT INTO diary_entries (id,title,content,mood,weather,tags,date,created_at,"
         "updated_at) VALUES (" +
         columns.stored_values() +
         ") ON CONFLICT(id) DO UPDATE SET title=excluded.title, content=excluded.content, "
         "mood=excluded.mood, weather=excluded.weather, tags=excluded.tags, date=excluded.date, "
         "created_at=excluded.created_at, updated_at=excluded.updated_at"));
+    const ResetOnExit done(upsert);
     TRY(bind_entry(upsert, entry_of(record)));
     TRY(upsert.step());
     return {};
@@ -191,12 +218,16 @@ Result<void> write_record(Database::Locked& connection, const EntryColumns& colu
 
 Result<std::vector<SyncRecord>> read_records(Database::Locked& connection,
                                              const EntryColumns& columns, Which which) {
-    Statement rows = TRY(connection.prepare(
-        which == Which::All ? "SELECT id, state FROM sync_entries ORDER BY id"
-                            : "SELECT id, state FROM sync_entries WHERE pending=1 ORDER BY id"));
     std::vector<std::pair<std::string, std::string>> states;
-    while (TRY(rows.step())) {
-        states.emplace_back(TRY(rows.column_text(0)), TRY(rows.column_text(1)));
+    {
+        Statement& rows = *TRY(connection.prepare_cached(
+            which == Which::All
+                ? "SELECT id, state FROM sync_entries ORDER BY id"
+                : "SELECT id, state FROM sync_entries WHERE pending=1 ORDER BY id"));
+        const ResetOnExit done(rows);
+        while (TRY(rows.step())) {
+            states.emplace_back(TRY(rows.column_text(0)), TRY(rows.column_text(1)));
+        }
     }
     std::vector<SyncRecord> records;
     records.reserve(states.size());
@@ -207,14 +238,17 @@ Result<std::vector<SyncRecord>> read_records(Database::Locked& connection,
 }
 
 Result<std::int64_t> pending_count(Database::Locked& connection) {
-    Statement count = TRY(connection.prepare("SELECT COUNT(*) FROM sync_entries WHERE pending=1"));
+    Statement& count =
+        *TRY(connection.prepare_cached("SELECT COUNT(*) FROM sync_entries WHERE pending=1"));
+    const ResetOnExit done(count);
     TRY(count.step());
     return count.column_int64(0);
 }
 
 Result<void> mark_sent(Database::Locked& connection, const std::vector<SyncRecord>& records) {
-    Statement update =
-        TRY(connection.prepare("UPDATE sync_entries SET pending=0 WHERE id=?1 AND state=?2"));
+    Statement& update = *TRY(
+        connection.prepare_cached("UPDATE sync_entries SET pending=0 WHERE id=?1 AND state=?2"));
+    const ResetOnExit done(update);
     for (const SyncRecord& record : records) {
         TRY(update.reset());
         TRY(update.bind_text(1, record.id));
@@ -229,9 +263,10 @@ Result<void> mark_all_pending(Database::Locked& connection) {
 }
 
 Result<std::vector<KnownDevice>> read_devices(Database::Locked& connection) {
-    Statement rows = TRY(connection.prepare(
+    Statement& rows = *TRY(connection.prepare_cached(
         "SELECT device_id, device_name, last_seen_at, applied FROM sync_devices ORDER BY "
         "device_id"));
+    const ResetOnExit done(rows);
     std::vector<KnownDevice> devices;
     while (TRY(rows.step())) {
         devices.push_back({.device_id = TRY(rows.column_text(0)),
@@ -243,9 +278,10 @@ Result<std::vector<KnownDevice>> read_devices(Database::Locked& connection) {
 }
 
 Result<void> write_device(Database::Locked& connection, const KnownDevice& device) {
-    Statement upsert = TRY(connection.prepare(
+    Statement& upsert = *TRY(connection.prepare_cached(
         "INSERT OR REPLACE INTO sync_devices (device_id, device_name, last_seen_at, applied) "
         "VALUES (?1, ?2, ?3, ?4)"));
+    const ResetOnExit done(upsert);
     TRY(upsert.bind_text(1, device.device_id));
     TRY(upsert.bind_text(2, device.device_name));
     TRY(upsert.bind_text(3, device.last_seen_at));
@@ -256,8 +292,9 @@ Result<void> write_device(Database::Locked& connection, const KnownDevice& devic
 
 Result<void> remember_written(Database::Locked& connection, std::int64_t sequence,
                               const std::string& tag) {
-    Statement insert = TRY(
-        connection.prepare("INSERT OR REPLACE INTO sync_written (sequence, tag) VALUES (?1, ?2)"));
+    Statement& insert = *TRY(connection.prepare_cached(
+        "INSERT OR REPLACE INTO sync_written (sequence, tag) VALUES (?1, ?2)"));
+    const ResetOnExit done(insert);
     TRY(insert.bind_int64(1, sequence));
     TRY(insert.bind_text(2, tag));
     TRY(insert.step());
@@ -266,7 +303,9 @@ Result<void> remember_written(Database::Locked& connection, std::int64_t sequenc
 
 Result<std::optional<std::string>> written_tag(Database::Locked& connection,
                                                std::int64_t sequence) {
-    Statement row = TRY(connection.prepare("SELECT tag FROM sync_written WHERE sequence=?1"));
+    Statement& row =
+        *TRY(connection.prepare_cached("SELECT tag FROM sync_written WHERE sequence=?1"));
+    const ResetOnExit done(row);
     TRY(row.bind_int64(1, sequence));
     if (!TRY(row.step())) {
         return std::optional<std::string>();
@@ -274,8 +313,13 @@ Result<std::optional<std::string>> written_tag(Database::Locked& connection,
     return std::optional<std::string>(TRY(row.column_text(0)));
 }
 
-Result<void> forget_written(Database::Locked& connection) {
-    return connection.execute_batch("DELETE FROM sync_written");
+Result<void> forget_written(Database::Locked& connection, std::int64_t before) {
+    Statement& remove =
+        *TRY(connection.prepare_cached("DELETE FROM sync_written WHERE sequence < ?1"));
+    const ResetOnExit done(remove);
+    TRY(remove.bind_int64(1, before));
+    TRY(remove.step());
+    return {};
 }
 
 DiaryEntry entry_of(const SyncRecord& record) {

@@ -75,7 +75,9 @@ Result<void> write_device(Database::Locked& connection, const KnownDevice& devic
 Result<void> remember_written(Database::Locked& connection, std::int64_t sequence,
                               const std::string& tag);
 Result<std::optional<std::string>> written_tag(Database::Locked& connection, std::int64_t sequence);
-Result<void> forget_written(Database::Locked& connection);
+// Forgets the files numbered below `before`: all of them for a new device id, or those a snapshot
+// has replaced.
+Result<void> forget_written(Database::Locked& connection, std::int64_t before);
 
 // The diary entry of a visible record.
 DiaryEntry entry_of(const SyncRecord& record);

@@ -237,6 +237,9 @@ TEST_F(Sync, ADeviceOfflineThroughCompactionsCatchesUpAndCannotBringADeletionBac
     EXPECT_LE(files.size(), 4U);
     EXPECT_TRUE(std::ranges::any_of(
         files, [](const std::string& name) { return name.ends_with(".snapshot"); }));
+    // What it remembers of its own files goes with them.
+    EXPECT_EQ(group.app(0).rows("SELECT COUNT(*) FROM sync_written"),
+              std::vector<std::string>{std::to_string(files.size())});
 
     Json stale = entry(1, old["id"]);
     stale["content"] = "离线时看过，没改";

@@ -1,0 +1,58 @@
+#include "collector.hpp"
+
+#include "bench_line.hpp"
+
+#include <iostream>
+
+namespace quillnest::bench {
+
+Collector::Collector() : ConsoleReporter(OO_None) {
+    SetOutputStream(&std::cerr);
+    SetErrorStream(&std::cerr);
+}
+
+void Collector::ReportRuns(const std::vector<Run>& runs) {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& run : runs) {
+        if (run.error_occurred) {
+            m_failed = true;
+        }
+        if (run.run_type == Run::RT_Aggregate && run.aggregate_name == "min") {
+            m_fastest[run.run_name.function_name] =
+                run.GetAdjustedRealTime() / benchmark::GetTimeUnitMultiplier(run.time_unit);
+        }
+    }
+}
+
+void initialize(int argc, char** argv) {
+    // Kept for the whole run, in case the library holds on to the arguments it was given.
+    static std::string interleave = "--benchmark_enable_random_interleaving=true";
+    static std::vector<char*> arguments;
+    arguments.assign(argv, argv + argc);
+    arguments.insert(arguments.begin() + 1, interleave.data());
+    int count = static_cast<int>(arguments.size());
+    benchmark::Initialize(&count, arguments.data());
+}
+
+bool run_pairs(Collector& collector, std::span<const Pair> pairs) {
+    benchmark::RunSpecifiedBenchmarks(&collector);
+    benchmark::Shutdown();
+    if (collector.failed()) {
+        return false;
+    }
+    for (const Pair& pair : pairs) {
+        const std::string name(pair.name);
+        const std::string floor = pair.floor != nullptr ? pair.floor : name + "/floor";
+        if (!collector.measured(name + "/ours") || !collector.measured(floor)) {
+            continue;
+        }
+        std::cout << bench_line({.name = name,
+                                 .ours = collector.fastest(name + "/ours"),
+                                 .floor = collector.fastest(floor),
+                                 .target = pair.target})
+                  << '\n';
+    }
+    return true;
+}
+
+}  // namespace quillnest::bench

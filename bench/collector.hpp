@@ -1,0 +1,58 @@
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <map>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace quillnest::bench {
+
+// Keeps the fastest of each benchmark's repetitions: a busy machine only ever adds time, so the
+// fastest is the closest to what the code costs. The console report goes to standard error.
+class Collector final : public benchmark::ConsoleReporter {
+  public:
+    Collector();
+
+    void ReportRuns(const std::vector<Run>& runs) override;
+
+    [[nodiscard]] bool failed() const { return m_failed; }
+    [[nodiscard]] double fastest(const std::string& name) const { return m_fastest.at(name); }
+    [[nodiscard]] bool measured(const std::string& name) const { return m_fastest.contains(name); }
+
+  private:
+    std::map<std::string, double> m_fastest;
+    bool m_failed = false;
+};
+
+struct Pair {
+    const char* name;
+    double target;
+    // The benchmark whose time is the floor, when it is not this figure's own "/floor".
+    const char* floor = nullptr;
+};
+
+// Hands the command line to Google Benchmark, with the repetitions of every figure and its floor
+// run in a shuffled order, so that a slow spell of a noisy machine falls on both sides instead of
+// on one.
+void initialize(int argc, char** argv);
+
+template <typename Body>
+void add(const std::string& name, Body body) {
+    benchmark::RegisterBenchmark(name.c_str(), body)
+        ->Repetitions(9)
+        ->ComputeStatistics(
+            "min",
+            [](const std::vector<double>& times) { return *std::ranges::min_element(times); })
+        ->ReportAggregatesOnly(true)
+        ->UseRealTime()
+        ->Unit(benchmark::kMillisecond);
+}
+
+// Runs every benchmark registered and prints one BENCH line on standard output for each pair
+// whose two sides were measured; false when a benchmark failed.
+bool run_pairs(Collector& collector, std::span<const Pair> pairs);
+
+}  // namespace quillnest::bench

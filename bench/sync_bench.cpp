@@ -1,0 +1,368 @@
+// The sync measured through `dispatch`, each figure beside the cheapest way the machine can do the
+// same work, in one process and one run.
+
+#include "bench_diary.hpp"
+#include "bench_line.hpp"
+#include "collector.hpp"
+#include "crypto/key_wrap.hpp"
+#include "data_set.hpp"
+#include "db/database.hpp"
+#include "lib/dispatch.hpp"
+#include "raw_cipher.hpp"
+#include "raw_sqlite.hpp"
+#include "sync/sync_file.hpp"
+#include "sync/sync_store.hpp"
+
+#include <benchmark/benchmark.h>
+#include <fcntl.h>
+#include <nlohmann/json.hpp>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <filesystem>
+#include <iostream>
+#include <limits>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+namespace quillnest::bench {
+
+namespace {
+
+namespace fs = std::filesystem;
+using Json = nlohmann::json;
+
+constexpr const char* sync_password = "一起写日记的文件夹";
+
+std::string folder_args(const fs::path& folder) {
+    return Json{{"folder", folder.string()}, {"password", sync_password}}.dump();
+}
+
+fs::path sync_root(const fs::path& folder) {
+    return folder / "quillnest-sync";
+}
+
+fs::path device_folder(const fs::path& folder, const std::string& device) {
+    return sync_root(folder) / "devices" / device;
+}
+
+SyncConfig config_of(AppState& diary) {
+    auto connection = diary.db.lock();
+    auto config = sync_store::read_config(connection);
+    if (!config) {
+        throw std::runtime_error("the bench diary does not sync");
+    }
+    return std::move(*config);
+}
+
+// The key the diary's sync files are sealed under, for the floor's own cipher.
+std::array<unsigned char, 32> sync_key_of(AppState& diary) {
+    const auto data_key = diary.data_key.copy();
+    if (!data_key) {
+        throw std::runtime_error("the bench diary is locked");
+    }
+    const auto key = unwrap_data_key(*data_key, config_of(diary).wrapped_key);
+    if (!key) {
+        throw std::runtime_error("cannot open the bench diary's sync key");
+    }
+    std::array<unsigned char, 32> bytes{};
+    std::ranges::copy(key->bytes(), bytes.begin());
+    return bytes;
+}
+
+// A whole file read the plainest way: one size query, one read.
+std::string read_whole(const fs::path& path) {
+    const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    if (descriptor < 0) {
+        throw std::runtime_error("cannot open " + path.string());
+    }
+    struct stat status{};
+    std::string bytes;
+    bool read_all = ::fstat(descriptor, &status) == 0;
+    if (read_all) {
+        bytes.resize(static_cast<std::size_t>(status.st_size));
+        std::size_t done = 0;
+        while (read_all && done < bytes.size()) {
+            const ssize_t step = ::read(descriptor, bytes.data() + done, bytes.size() - done);
+            read_all = step > 0;
+            done += read_all ? static_cast<std::size_t>(step) : 0;
+        }
+    }
+    ::close(descriptor);
+    if (!read_all) {
+        throw std::runtime_error("cannot read " + path.string());
+    }
+    return bytes;
+}
+
+std::uintmax_t folder_bytes(const fs::path& folder) {
+    std::uintmax_t total = 0;
+    for (const auto& item : fs::recursive_directory_iterator(folder)) {
+        if (item.is_regular_file()) {
+            total += item.file_size();
+        }
+    }
+    return total;
+}
+
+// The carrier between two copies of a sync folder: a plain copy of the device's files the other
+// copy lacks, and a removal of those the device has removed, as a file-sync tool leaves them.
+void carry(const fs::path& from, const fs::path& to, const std::string& device) {
+    const fs::path source = device_folder(from, device);
+    const fs::path target = device_folder(to, device);
+    fs::create_directories(target);
+    for (const auto& item : fs::directory_iterator(source)) {
+        const fs::path copy = target / item.path().filename();
+        if (!fs::exists(copy)) {
+            fs::copy_file(item.path(), copy);
+        }
+    }
+    std::vector<fs::path> gone;
+    for (const auto& item : fs::directory_iterator(target)) {
+        if (!fs::exists(source / item.path().filename())) {
+            gone.push_back(item.path());
+        }
+    }
+    for (const fs::path& file : gone) {
+        fs::remove(file);
+    }
+}
+
+// One pass of the diary that compacts its own device folder into a snapshot.
+void compact(AppState& diary) {
+    const SyncLimits kept = diary.sync_limits;
+    diary.sync_limits.compact_after_files = 1;
+    checked(dispatch(diary, "sync_now", std::string_view("{}")));
+    diary.sync_limits = kept;
+}
+
+long long entry_count(const fs::path& database) {
+    const RawConnection connection(database);
+    RawStatement count(connection, "SELECT COUNT(*) FROM diary_entries");
+    count.step();
+    return count.integer(0);
+}
+
+// An existing entry with new text: each call gives content the entry does not hold yet.
+class Editor {
+  public:
+    explicit Editor(Row row) : m_row(std::move(row)) {}
+
+    std::string next_args() {
+        ++m_edits;
+        return Json{{"req",
+                     {{"id", m_row.id},
+                      {"title", m_row.title},
+                      {"content", m_row.content + "\n改了第 " + std::to_string(m_edits) + " 次。"},
+                      {"mood", m_row.mood},
+                      {"weather", m_row.weather},
+                      {"tags", m_row.tags},
+                      {"date", m_row.date}}}}
+            .dump();
+    }
+
+  private:
+    Row m_row;
+    long long m_edits = 0;
+};
+
+constexpr const char* insert_sql =
+    "INSERT INTO diary_entries (id,title,content,mood,weather,tags,date,created_at,updated_at) "
+    "VALUES (?1,?2,?3,?4,?5,?6,?7,?8,?9)";
+
+constexpr std::array pairs{
+    Pair{"sync_join_10k", 2.00},
+    Pair{"sync_change", 3.00},
+};
+
+constexpr double folder_target = 1.50;
+
+int run(int argc, char** argv) {
+    initialize(argc, argv);
+    const Workspace workspace;
+    Collector collector;
+
+    std::cerr << "Generating the data set...\n";
+    const auto rows = make_rows(10'000);
+
+    // The folder a second device joins: the first device's 10,000 entries, compacted into one
+    // snapshot as a folder in use is. It is also the folder whose size is weighed.
+    const auto source = open_diary(workspace.diary("join-source"), rows, production_argon2_cost);
+    const fs::path shared = workspace.file("join-folder");
+    fs::create_directories(shared);
+    checked(dispatch(*source, "set_sync_folder", std::string_view(folder_args(shared))));
+    compact(*source);
+    const auto folder_size = static_cast<double>(folder_bytes(shared));
+    const auto export_size = static_cast<double>(
+        Json::parse(checked(dispatch(*source, "export_data", std::string_view("{}"))))
+            .get<std::string>()
+            .size());
+
+    // Each repetition joins with a diary of its own that has just been set up, and deletes it
+    // with anything it left in the folder afterwards. Joining checks the sync password and
+    // derives the key from it at the cost the folder's diary file asks for: two Argon2 runs at
+    // the production cost, part of every real join, which the floor does not do.
+    const std::string join_args = folder_args(shared);
+    int join_serial = 0;
+    add("sync_join_10k/ours", [&](benchmark::State& state) {
+        for (auto _ : state) {
+            state.PauseTiming();
+            const std::string name = "join-" + std::to_string(++join_serial);
+            auto joiner = open_diary(workspace.diary(name), {}, production_argon2_cost);
+            state.ResumeTiming();
+            checked(dispatch(*joiner, "set_sync_folder", std::string_view(join_args)));
+            state.PauseTiming();
+            if (entry_count(joiner->db.path()) != static_cast<long long>(rows.size())) {
+                state.SkipWithError("the joining diary did not receive every entry");
+                break;
+            }
+            fs::remove_all(device_folder(shared, config_of(*joiner).device_id));
+            joiner.reset();
+            fs::remove_all(workspace.file(name));
+            state.ResumeTiming();
+        }
+    });
+
+    // The floor reads the same files, opens the same sealed bytes and inserts the same rows into
+    // a file that has just been created.
+    const SyncConfig source_config = config_of(*source);
+    const std::array<unsigned char, 32> source_key = sync_key_of(*source);
+    struct SealedFile {
+        fs::path path;
+        std::string associated_data;
+    };
+    std::vector<SealedFile> sealed;
+    for (const auto& item :
+         fs::directory_iterator(device_folder(shared, source_config.device_id))) {
+        const auto name = parse_file_name(item.path().filename().string());
+        if (!name) {
+            throw std::runtime_error("unexpected file in the bench folder");
+        }
+        sealed.push_back({.path = item.path(),
+                          .associated_data = file_associated_data(source_config.diary_id,
+                                                                  source_config.device_id, *name)});
+    }
+    const fs::path diary_file = sync_root(shared) / "diary.json";
+    add("sync_join_10k/floor", [&](benchmark::State& state) {
+        for (auto _ : state) {
+            state.PauseTiming();
+            const std::string name = "join-" + std::to_string(++join_serial);
+            const fs::path path = workspace.diary(name);
+            if (!Database::open(path)) {
+                state.SkipWithError("cannot create the bench database");
+                break;
+            }
+            auto connection = std::make_unique<RawConnection>(path);
+            state.ResumeTiming();
+            benchmark::DoNotOptimize(read_whole(diary_file));
+            for (const SealedFile& file : sealed) {
+                benchmark::DoNotOptimize(
+                    raw_gcm_open(source_key, file.associated_data, read_whole(file.path)));
+            }
+            connection->execute("BEGIN");
+            {
+                RawStatement insert(*connection, insert_sql);
+                for (const Row& row : rows) {
+                    insert.bind_row(row);
+                    insert.run();
+                }
+            }
+            connection->execute("COMMIT");
+            state.PauseTiming();
+            connection.reset();
+            fs::remove_all(workspace.file(name));
+            state.ResumeTiming();
+        }
+    });
+
+    // Two devices holding the same 10,000 entries, each with its own copy of the folder.
+    const auto writer = open_diary(workspace.diary("change-writer"), rows, production_argon2_cost);
+    const fs::path writer_folder = workspace.file("change-folder-writer");
+    fs::create_directories(writer_folder);
+    checked(dispatch(*writer, "set_sync_folder", std::string_view(folder_args(writer_folder))));
+    compact(*writer);
+    const std::string writer_id = config_of(*writer).device_id;
+    const fs::path reader_folder = workspace.file("change-folder-reader");
+    fs::create_directories(sync_root(reader_folder));
+    fs::copy_file(sync_root(writer_folder) / "diary.json", sync_root(reader_folder) / "diary.json");
+    carry(writer_folder, reader_folder, writer_id);
+    const auto reader = open_diary(workspace.diary("change-reader"), {}, production_argon2_cost);
+    checked(dispatch(*reader, "set_sync_folder", std::string_view(folder_args(reader_folder))));
+
+    // Compacting comes once in many passes and is not part of carrying one change: the writer
+    // compacts only between measured passes, often enough that its folder never holds more
+    // change files than the default limits let gather.
+    writer->sync_limits.compact_after_files = std::numeric_limits<std::size_t>::max();
+    writer->sync_limits.compact_after_bytes = std::numeric_limits<std::uintmax_t>::max();
+    constexpr int passes_between_compactions = 24;
+    int passes = 0;
+    Editor editor(rows.at(rows.size() / 2));
+    add("sync_change/ours", [&](benchmark::State& state) {
+        for (auto _ : state) {
+            state.PauseTiming();
+            const std::string edit = editor.next_args();
+            if (++passes % passes_between_compactions == 0) {
+                compact(*writer);
+                carry(writer_folder, reader_folder, writer_id);
+                checked(dispatch(*reader, "sync_now", std::string_view("{}")));
+            }
+            state.ResumeTiming();
+            checked(dispatch(*writer, "update_entry", std::string_view(edit)));
+            checked(dispatch(*writer, "sync_now", std::string_view("{}")));
+            carry(writer_folder, reader_folder, writer_id);
+            const std::string counts =
+                checked(dispatch(*reader, "sync_now", std::string_view("{}")));
+            state.PauseTiming();
+            if (Json::parse(counts).at("received") != 1) {
+                state.SkipWithError("the change did not arrive");
+                break;
+            }
+            state.ResumeTiming();
+        }
+    });
+
+    // One commit of the entry on the writer and one of it on the reader.
+    const auto floor_diary =
+        open_diary(workspace.diary("change-floor"), rows, production_argon2_cost);
+    const RawConnection raw_floor(floor_diary->db.path());
+    long long serial = 0;
+    add("sync_change/floor", [&](benchmark::State& state) {
+        RawStatement insert(raw_floor, insert_sql);
+        Row row = rows.at(rows.size() / 2);
+        for (auto _ : state) {
+            for (int commit = 0; commit < 2; ++commit) {
+                row.id = "floor-" + std::to_string(++serial);
+                insert.bind_row(row);
+                insert.run();
+            }
+        }
+    });
+
+    if (!run_pairs(collector, pairs)) {
+        return 1;
+    }
+    std::cout << bench_line({.name = "sync_folder_10k",
+                             .ours = folder_size,
+                             .floor = export_size,
+                             .target = folder_target,
+                             .unit = Unit::Bytes})
+              << '\n';
+    return 0;
+}
+
+}  // namespace
+
+}  // namespace quillnest::bench
+
+int main(int argc, char** argv) {
+    try {
+        return quillnest::bench::run(argc, argv);
+    } catch (const std::exception& error) {
+        std::cerr << "bench: " << error.what() << '\n';
+        return 1;
+    }
+}
