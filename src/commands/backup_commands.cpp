@@ -2,6 +2,7 @@
 
 #include "commands/lock_gate.hpp"
 #include "db/snapshot.hpp"
+#include "sync/sync_restore.hpp"
 
 #include <future>
 #include <optional>
@@ -74,11 +75,22 @@ Result<void> restore_backup(AppState& state, const std::string& name) {
     if (auto reason = problem.get()) {
         return AppError::backup_unreadable(std::move(*reason));
     }
+    std::optional<CarriedSync> carried;
+    {
+        auto connection = state.db.lock();
+        carried = TRY(sync_to_carry(connection));
+    }
     // The diary as it was becomes the safety copy by a second name, or by a copy where the
     // folder of backups is on another file system.
     TRY(state.db.replace_file(staged, [&](const std::filesystem::path& current) {
         return state.backups.adopt(current, BackupKind::BeforeRestore, now_seconds(state));
     }));
+    // The restored diary goes on syncing. Should that fail, it does not sync, as a backup from
+    // before syncing would not, and the folder can be chosen again: the restore itself is done.
+    if (carried) {
+        auto connection = state.db.lock();
+        static_cast<void>(carry_sync(connection, *carried));
+    }
     state.data_key.empty();
     return {};
 }

@@ -1,6 +1,23 @@
 #include "sync/stamp.hpp"
 
+#include "crypto/random.hpp"
+
+#include <array>
+#include <string_view>
+
 namespace quillnest {
+
+std::string new_device_id() {
+    std::array<unsigned char, 16> bytes{};
+    fill_random(bytes);
+    constexpr std::string_view hex = "0123456789abcdef";
+    std::string id;
+    for (const unsigned char byte : bytes) {
+        id += hex[byte >> 4U];
+        id += hex[byte & 0x0FU];
+    }
+    return id;
+}
 
 bool VersionVector::covers(const Stamp& stamp) const {
     const auto found = m_readings.find(stamp.device);

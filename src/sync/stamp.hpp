@@ -19,6 +19,9 @@ struct Stamp {
     friend bool operator==(const Stamp&, const Stamp&) = default;
 };
 
+// A new device id: 32 random hexadecimal digits.
+std::string new_device_id();
+
 // For each device, the latest of its readings that a state has taken in. A device's readings
 // are taken in order, so holding a reading means having seen every earlier one of that device.
 class VersionVector {

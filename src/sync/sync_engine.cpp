@@ -33,18 +33,6 @@ constexpr std::int64_t far_ahead_ms = 10 * ms_per_minute;
 // than computed.
 constexpr Argon2Cost largest_cost{.memory_kib = 1U << 21U, .passes = 64, .lanes = 64};
 
-std::string new_device_id() {
-    std::array<unsigned char, 16> bytes{};
-    fill_random(bytes);
-    constexpr std::string_view hex = "0123456789abcdef";
-    std::string id;
-    for (const unsigned char byte : bytes) {
-        id += hex[byte >> 4U];
-        id += hex[byte & 0x0FU];
-    }
-    return id;
-}
-
 Result<DiaryFile> new_diary_file(const SecretBytes& password, const SyncKey& key,
                                  const Argon2Cost& cost) {
     std::array<unsigned char, salt_bytes> salt{};
@@ -82,26 +70,6 @@ Result<SyncKey> open_diary_file(const DiaryFile& file, const SecretBytes& passwo
         return AppError::sync_data_unreadable("同步密钥无法解开");
     }
     return std::move(*key);
-}
-
-// Every entry of the diary, read inside the caller's transaction.
-Result<std::vector<DiaryEntry>> all_entries(Database::Locked& connection,
-                                            const EntryColumns& columns) {
-    Statement rows =
-        TRY(connection.prepare("SELECT " + columns.select_list() + " FROM diary_entries"));
-    std::vector<DiaryEntry> entries;
-    TRY(visit_entries(rows, [&](const DiaryEntryView& entry) {
-        entries.push_back(DiaryEntry{.id = std::string(entry.id),
-                                     .title = std::string(entry.title),
-                                     .content = std::string(entry.content),
-                                     .mood = std::string(entry.mood),
-                                     .weather = std::string(entry.weather),
-                                     .tags = std::string(entry.tags),
-                                     .date = std::string(entry.date),
-                                     .created_at = std::string(entry.created_at),
-                                     .updated_at = std::string(entry.updated_at)});
-    }));
-    return entries;
 }
 
 Result<SyncConfig> read_config(Database& db) {
@@ -169,7 +137,30 @@ class Pass {
         }
         // What was learnt of the other devices is stored with the end of the pass.
         m_received = true;
+        if (m_config.restored && m_problems.empty()) {
+            TRY(record_restored());
+        }
         return send();
+    }
+
+    // After a restore, once the whole folder has been read without a problem: the restored
+    // entries the folder does not hold are sent as new; the folder's version of the rest stands.
+    Result<void> record_restored() {
+        auto connection = m_setting.db.lock();
+        const WallTime now = m_setting.clock.now();
+        auto recorded = connection.with_entries(
+            m_setting.data_key, Access::Write, [&](const EntryColumns& columns) -> Result<void> {
+                for (const DiaryEntry& entry :
+                     TRY(sync_store::unrecorded_entries(connection, columns))) {
+                    TRY(record_entry_written(connection, columns, entry, now));
+                }
+                SyncConfig config = TRY(sync_store::read_config(connection));
+                config.restored = false;
+                return sync_store::write_config(connection, config);
+            });
+        TRY(recorded);
+        m_config.restored = false;
+        return {};
     }
 
     // A file in this device's own folder that it did not write means the diary was copied to
@@ -503,7 +494,8 @@ Result<void> start_sync(const SyncSetting& setting, const fs::path& folder,
             setting.data_key, Access::Write, [&](const EntryColumns& columns) -> Result<void> {
                 TRY(sync_store::drop(connection));
                 TRY(sync_store::create(connection, config));
-                for (const DiaryEntry& entry : TRY(all_entries(connection, columns))) {
+                for (const DiaryEntry& entry :
+                     TRY(sync_store::unrecorded_entries(connection, columns))) {
                     TRY(record_entry_written(connection, columns, entry, now));
                 }
                 return {};
@@ -523,7 +515,10 @@ Result<SyncCounts> sync_pass(const SyncSetting& setting) {
     SyncConfig config = TRY(read_config(setting.db));
     auto key = unwrap_data_key(setting.data_key, config.wrapped_key);
     if (!key) {
-        return AppError::sync_data_unreadable("同步密钥无法解开");
+        // The one way a diary holds a key its data key does not open: a restored backup made
+        // under another master password.
+        return AppError::sync_data_unreadable(
+            "同步密钥无法解开（恢复的备份用的是另一个主密码），请停止同步后重新加入");
     }
     Pass pass(setting, std::move(config), std::move(*key));
     return pass.run();

@@ -12,7 +12,7 @@ constexpr const char* tables =
     "CREATE TABLE sync_config (id INTEGER PRIMARY KEY CHECK (id = 1), folder TEXT NOT NULL, "
     "diary_id TEXT NOT NULL, device_id TEXT NOT NULL, device_name TEXT NOT NULL, sync_key TEXT "
     "NOT NULL, clock_ms INTEGER NOT NULL, clock_counter INTEGER NOT NULL, next_sequence INTEGER "
-    "NOT NULL, last_sync_at TEXT, problems TEXT NOT NULL);\n"
+    "NOT NULL, last_sync_at TEXT, problems TEXT NOT NULL, restored INTEGER NOT NULL);\n"
     "CREATE TABLE sync_entries (id TEXT PRIMARY KEY, state TEXT NOT NULL, pending INTEGER NOT "
     "NULL);\n"
     // Every pass looks for the few records waiting to be sent among all of them.
@@ -99,8 +99,8 @@ Result<void> create(Database::Locked& connection, const SyncConfig& config) {
     TRY(connection.execute_batch(tables));
     Statement insert = TRY(connection.prepare(
         "INSERT INTO sync_config (id, folder, diary_id, device_id, device_name, sync_key, "
-        "clock_ms, clock_counter, next_sequence, last_sync_at, problems) VALUES (1, '', '', '', "
-        "'', '', 0, 0, 1, NULL, '[]')"));
+        "clock_ms, clock_counter, next_sequence, last_sync_at, problems, restored) VALUES (1, '', "
+        "'', '', '', '', 0, 0, 1, NULL, '[]', 0)"));
     TRY(insert.step());
     return write_config(connection, config);
 }
@@ -114,7 +114,7 @@ Result<void> drop(Database::Locked& connection) {
 Result<SyncConfig> read_config(Database::Locked& connection) {
     Statement& row = *TRY(connection.prepare_cached(
         "SELECT folder, diary_id, device_id, device_name, sync_key, clock_ms, clock_counter, "
-        "next_sequence, last_sync_at, problems FROM sync_config WHERE id = 1"));
+        "next_sequence, last_sync_at, problems, restored FROM sync_config WHERE id = 1"));
     const ResetOnExit done(row);
     if (!TRY(row.step())) {
         return AppError::sync_not_enabled();
@@ -130,6 +130,7 @@ Result<SyncConfig> read_config(Database::Locked& connection) {
         .next_sequence = TRY(row.column_int64(7)),
         .last_sync_at = optional_text(row, 8),
         .problems = {},
+        .restored = TRY(row.column_int64(10)) != 0,
     };
     const auto problems = nlohmann::json::parse(TRY(row.column_text(9)), nullptr, false);
     if (problems.is_array()) {
@@ -146,7 +147,7 @@ Result<void> write_config(Database::Locked& connection, const SyncConfig& config
     Statement& update = *TRY(connection.prepare_cached(
         "UPDATE sync_config SET folder=?1, diary_id=?2, device_id=?3, device_name=?4, "
         "sync_key=?5, clock_ms=?6, clock_counter=?7, next_sequence=?8, last_sync_at=?9, "
-        "problems=?10 WHERE id = 1"));
+        "problems=?10, restored=?11 WHERE id = 1"));
     const ResetOnExit done(update);
     TRY(update.bind_text(1, config.folder));
     TRY(update.bind_text(2, config.diary_id));
@@ -160,6 +161,7 @@ Result<void> write_config(Database::Locked& connection, const SyncConfig& config
         TRY(update.bind_text(9, *config.last_sync_at));
     }
     TRY(update.bind_text(10, nlohmann::json(config.problems).dump()));
+    TRY(update.bind_int64(11, config.restored ? 1 : 0));
     TRY(update.step());
     return {};
 }
@@ -176,6 +178,9 @@ Result<std::optional<SyncRecord>> read_record(Database::Locked& connection,
             return std::optional<SyncRecord>();
         }
         state = TRY(row.column_text(0));
+    }
+    if (state.empty()) {
+        return std::optional<SyncRecord>();
     }
     return std::optional<SyncRecord>(TRY(with_text(connection, columns, id, state)));
 }
@@ -222,7 +227,7 @@ Result<std::vector<SyncRecord>> read_records(Database::Locked& connection,
     {
         Statement& rows = *TRY(connection.prepare_cached(
             which == Which::All
-                ? "SELECT id, state FROM sync_entries ORDER BY id"
+                ? "SELECT id, state FROM sync_entries WHERE state != '' ORDER BY id"
                 : "SELECT id, state FROM sync_entries WHERE pending=1 ORDER BY id"));
         const ResetOnExit done(rows);
         while (TRY(rows.step())) {
@@ -243,6 +248,49 @@ Result<std::int64_t> pending_count(Database::Locked& connection) {
     const ResetOnExit done(count);
     TRY(count.step());
     return count.column_int64(0);
+}
+
+Result<std::vector<std::string>> known_ids(Database::Locked& connection) {
+    Statement& rows =
+        *TRY(connection.prepare_cached("SELECT id FROM sync_entries WHERE state != ''"));
+    const ResetOnExit done(rows);
+    std::vector<std::string> ids;
+    while (TRY(rows.step())) {
+        ids.push_back(TRY(rows.column_text(0)));
+    }
+    return ids;
+}
+
+Result<void> write_placeholder(Database::Locked& connection, const std::string& id) {
+    Statement& insert = *TRY(connection.prepare_cached(
+        "INSERT OR REPLACE INTO sync_entries (id, state, pending) VALUES (?1, '', 0)"));
+    const ResetOnExit done(insert);
+    TRY(insert.bind_text(1, id));
+    TRY(insert.step());
+    return {};
+}
+
+Result<std::vector<DiaryEntry>> unrecorded_entries(Database::Locked& connection,
+                                                   const EntryColumns& columns) {
+    std::vector<DiaryEntry> entries;
+    {
+        Statement rows = TRY(connection.prepare(
+            "SELECT " + columns.select_list() +
+            " FROM diary_entries WHERE id NOT IN (SELECT id FROM sync_entries WHERE state != '')"));
+        TRY(visit_entries(rows, [&](const DiaryEntryView& entry) {
+            entries.push_back(DiaryEntry{.id = std::string(entry.id),
+                                         .title = std::string(entry.title),
+                                         .content = std::string(entry.content),
+                                         .mood = std::string(entry.mood),
+                                         .weather = std::string(entry.weather),
+                                         .tags = std::string(entry.tags),
+                                         .date = std::string(entry.date),
+                                         .created_at = std::string(entry.created_at),
+                                         .updated_at = std::string(entry.updated_at)});
+        }));
+    }
+    TRY(connection.execute_batch("DELETE FROM sync_entries WHERE state = ''"));
+    return entries;
 }
 
 Result<void> mark_sent(Database::Locked& connection, const std::vector<SyncRecord>& records) {

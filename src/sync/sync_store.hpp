@@ -24,6 +24,9 @@ struct SyncConfig {
     std::int64_t next_sequence = 1;
     std::optional<std::string> last_sync_at;
     std::vector<std::string> problems;
+    // Set by a restore: the next pass that reads the whole folder without a problem sends the
+    // restored entries the folder does not know as new.
+    bool restored = false;
 };
 
 // Another device met in the folder: how it names itself, when it last wrote, and the last of
@@ -62,6 +65,15 @@ enum class Which { All, Pending };
 Result<std::vector<SyncRecord>> read_records(Database::Locked& connection,
                                              const EntryColumns& columns, Which which);
 Result<std::int64_t> pending_count(Database::Locked& connection);
+// The ids of every entry recorded, deleted ones too.
+Result<std::vector<std::string>> known_ids(Database::Locked& connection);
+// Marks an entry of a restored diary as one whose version is the folder's: until a record of it
+// is applied, the entry counts as never seen here, and nothing of it is sent.
+Result<void> write_placeholder(Database::Locked& connection, const std::string& id);
+// The entries of the diary that have no record, or only a placeholder, and lets the placeholders
+// of entries the diary no longer holds go.
+Result<std::vector<DiaryEntry>> unrecorded_entries(Database::Locked& connection,
+                                                   const EntryColumns& columns);
 // Marks sent the records that have not changed since they were read.
 Result<void> mark_sent(Database::Locked& connection, const std::vector<SyncRecord>& records);
 // Marks every record to be sent again.

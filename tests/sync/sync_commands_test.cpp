@@ -8,6 +8,7 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <set>
 
 namespace quillnest::testing {
 
@@ -449,6 +450,86 @@ TEST_F(Sync, AClockFarAheadIsReportedAndTheOtherClockFollowsIt) {
     update(0, made);
     settle();
     EXPECT_EQ(entry(1, made["id"])["title"], "这里后来改的");
+}
+
+// A restore brings back a diary made before syncing started: it goes on syncing as a new device,
+// takes the folder's version of every entry the folder knows, and sends the rest as new.
+TEST(SyncRestore, ABackupFromBeforeSyncingKeepsSyncingAndRevertsNoOtherComputer) {
+    TestApp here(cheap_argon2_cost, fast_temp_directory());
+    TestApp there(cheap_argon2_cost, fast_temp_directory());
+    const TempDir folder(fast_temp_directory());
+    const auto call = [](TestApp& app, std::string_view name, const Json& args = Json::object()) {
+        const Reply reply = app.call(name, args);
+        EXPECT_EQ(reply.outcome, Reply::Outcome::Resolved) << name << ": " << reply.payload;
+        return Json::parse(reply.outcome == Reply::Outcome::Resolved ? reply.payload : "null");
+    };
+    const auto create = [&](TestApp& app, const std::string& title) {
+        return call(app, "create_entry", {{"req", {{"title", title}, {"content", "内容"}}}});
+    };
+    const auto titles_of = [&](TestApp& app) {
+        std::set<std::string> found;
+        for (const Json& entry : call(app, "get_entries")) {
+            found.insert(entry["title"].get<std::string>());
+        }
+        return found;
+    };
+    const std::string sync_folder = folder.path().string();
+
+    call(here, "setup_master_password", {{"password", "pw"}});
+    const Json gone_before = create(here, "同步前就删了");
+    Json kept = create(here, "备份时的标题");
+    const std::string backup = call(here, "create_backup")["name"];
+    call(here, "delete_entry", {{"id", gone_before["id"]}});
+    call(here, "set_sync_folder", {{"folder", sync_folder}, {"password", "同步"}});
+    kept["title"] = "同步后改的标题";
+    kept.erase("created_at");
+    kept.erase("updated_at");
+    call(here, "update_entry", {{"req", kept}});
+    create(here, "同步后写的");
+    call(here, "sync_now");
+    const std::string old_id = call(here, "get_sync")["device_id"];
+
+    call(there, "setup_master_password", {{"password", "另一台"}});
+    call(there, "set_sync_folder", {{"folder", sync_folder}, {"password", "同步"}});
+    create(there, "另一台写的");
+    call(there, "sync_now");
+
+    ASSERT_EQ(here.call("restore_backup", {{"name", backup}}), resolved("null"));
+    call(here, "unlock", {{"password", "pw"}});
+    EXPECT_EQ(titles_of(here), (std::set<std::string>{"同步前就删了", "备份时的标题"}));
+    const Json status = call(here, "get_sync");
+    EXPECT_TRUE(status["enabled"]);
+    EXPECT_EQ(status["folder"], sync_folder);
+    EXPECT_NE(status["device_id"], old_id);
+
+    call(here, "sync_now");
+    const std::set<std::string> expected{"同步前就删了", "同步后改的标题", "同步后写的",
+                                         "另一台写的"};
+    EXPECT_EQ(titles_of(here), expected);
+    call(there, "sync_now");
+    EXPECT_EQ(titles_of(there), expected);
+    EXPECT_EQ(call(here, "sync_now"), Json({{"sent", 0}, {"received", 0}, {"conflicts", 0}}));
+}
+
+TEST(SyncRestore, ABackupUnderAnotherMasterPasswordAsksToJoinAgain) {
+    TestApp here(cheap_argon2_cost, fast_temp_directory());
+    const TempDir folder(fast_temp_directory());
+    ASSERT_EQ(here.call("setup_master_password", {{"password", "旧密码"}}), resolved("null"));
+    const std::string backup = Json::parse(here.call("create_backup").payload)["name"];
+    ASSERT_EQ(here.call("setup_master_password", {{"password", "新密码"}}), resolved("null"));
+    ASSERT_EQ(
+        here.call("set_sync_folder", {{"folder", folder.path().string()}, {"password", "同步"}}),
+        resolved("null"));
+    ASSERT_EQ(here.call("restore_backup", {{"name", backup}}), resolved("null"));
+    ASSERT_EQ(here.call("unlock", {{"password", "旧密码"}}), resolved("null"));
+    EXPECT_EQ(here.call("sync_now"),
+              rejected("同步数据无法读取: "
+                       "同步密钥无法解开（恢复的备份用的是另一个主密码），请停止同步后重新加入"));
+    ASSERT_EQ(here.call("set_sync_folder", {{"folder", nullptr}}), resolved("null"));
+    ASSERT_EQ(
+        here.call("set_sync_folder", {{"folder", folder.path().string()}, {"password", "同步"}}),
+        resolved("null"));
+    EXPECT_EQ(Json::parse(here.call("get_sync").payload)["problems"], Json::array());
 }
 
 }  // namespace

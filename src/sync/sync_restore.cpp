@@ -1,0 +1,50 @@
+#include "sync/sync_restore.hpp"
+
+namespace quillnest {
+
+Result<std::optional<CarriedSync>> sync_to_carry(Database::Locked& connection) {
+    if (!TRY(sync_store::enabled(connection))) {
+        return std::optional<CarriedSync>();
+    }
+    CarriedSync carried{.config = TRY(sync_store::read_config(connection)),
+                        .devices = TRY(sync_store::read_devices(connection)),
+                        .known_ids = TRY(sync_store::known_ids(connection))};
+    // This device's own files hold what the folder knows of the diary being replaced.
+    carried.devices.push_back({.device_id = carried.config.device_id,
+                               .device_name = carried.config.device_name,
+                               .last_seen_at = "",
+                               .applied = 0});
+    for (KnownDevice& device : carried.devices) {
+        device.applied = 0;
+    }
+    return std::optional<CarriedSync>(std::move(carried));
+}
+
+Result<void> carry_sync(Database::Locked& connection, const CarriedSync& carried) {
+    return connection.transaction([&]() -> Result<void> {
+        if (TRY(sync_store::enabled(connection))) {
+            const SyncConfig restored = TRY(sync_store::read_config(connection));
+            if (restored.diary_id == carried.config.diary_id &&
+                restored.folder == carried.config.folder) {
+                return {};
+            }
+        }
+        TRY(sync_store::drop(connection));
+        SyncConfig config = carried.config;
+        config.device_id = new_device_id();
+        config.next_sequence = 1;
+        config.last_sync_at.reset();
+        config.problems.clear();
+        config.restored = true;
+        TRY(sync_store::create(connection, config));
+        for (const KnownDevice& device : carried.devices) {
+            TRY(sync_store::write_device(connection, device));
+        }
+        for (const std::string& id : carried.known_ids) {
+            TRY(sync_store::write_placeholder(connection, id));
+        }
+        return {};
+    });
+}
+
+}  // namespace quillnest
