@@ -35,6 +35,9 @@ struct DiaryEntryView {
     std::string_view updated_at;
 };
 
+// A copy of the row's texts that outlives the row.
+DiaryEntry owned_entry(const DiaryEntryView& view);
+
 // Members in the record's own order: id, title, content, mood, weather, tags, date, created_at,
 // updated_at.
 void to_json(nlohmann::ordered_json& json, const DiaryEntry& entry);

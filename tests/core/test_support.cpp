@@ -23,12 +23,8 @@ namespace quillnest::testing {
 Result<std::vector<DiaryEntry>> read_entries(Database& database) {
     std::vector<DiaryEntry> entries;
     // The tests that list rows this way use plain diaries, which need no key.
-    TRY(database.get_entries(DataKey{}, [&](const DiaryEntryView& row) {
-        entries.push_back({std::string(row.id), std::string(row.title), std::string(row.content),
-                           std::string(row.mood), std::string(row.weather), std::string(row.tags),
-                           std::string(row.date), std::string(row.created_at),
-                           std::string(row.updated_at)});
-    }));
+    TRY(database.get_entries(
+        DataKey{}, [&](const DiaryEntryView& row) { entries.push_back(owned_entry(row)); }));
     return entries;
 }
 
