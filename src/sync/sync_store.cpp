@@ -277,17 +277,8 @@ Result<std::vector<DiaryEntry>> unrecorded_entries(Database::Locked& connection,
         Statement rows = TRY(connection.prepare(
             "SELECT " + columns.select_list() +
             " FROM diary_entries WHERE id NOT IN (SELECT id FROM sync_entries WHERE state != '')"));
-        TRY(visit_entries(rows, [&](const DiaryEntryView& entry) {
-            entries.push_back(DiaryEntry{.id = std::string(entry.id),
-                                         .title = std::string(entry.title),
-                                         .content = std::string(entry.content),
-                                         .mood = std::string(entry.mood),
-                                         .weather = std::string(entry.weather),
-                                         .tags = std::string(entry.tags),
-                                         .date = std::string(entry.date),
-                                         .created_at = std::string(entry.created_at),
-                                         .updated_at = std::string(entry.updated_at)});
-        }));
+        TRY(visit_entries(
+            rows, [&](const DiaryEntryView& entry) { entries.push_back(owned_entry(entry)); }));
     }
     TRY(connection.execute_batch("DELETE FROM sync_entries WHERE state = ''"));
     return entries;

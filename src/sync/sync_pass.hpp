@@ -1,0 +1,24 @@
+#pragma once
+
+#include "commands/clock.hpp"
+#include "crypto/secret_bytes.hpp"
+#include "db/database.hpp"
+#include "models/sync_status.hpp"
+#include "sync/sync_limits.hpp"
+
+namespace quillnest {
+
+// What the sync works with: the diary, its data key (which the sync key is wrapped under), and
+// the clock.
+struct SyncSetting {
+    Database& db;
+    const DataKey& data_key;
+    const Clock& clock;
+    SyncLimits limits = {};
+};
+
+// One pass: this device's changes written to its folder, the other devices' applied here, and
+// the folder compacted when due.
+Result<SyncCounts> sync_pass(const SyncSetting& setting);
+
+}  // namespace quillnest
