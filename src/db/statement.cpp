@@ -55,6 +55,15 @@ Result<void> Statement::bind_text(int index, std::string_view value) {
     return {};
 }
 
+Result<void> Statement::bind_blob(int index, std::string_view bytes) {
+    // A null pointer would bind NULL, and an empty blob must stay an empty blob.
+    if (sqlite3_bind_blob64(m_statement.get(), index, bytes.data() != nullptr ? bytes.data() : "",
+                            bytes.size(), SQLITE_TRANSIENT) != SQLITE_OK) {
+        return AppError::database(last_error(m_connection));
+    }
+    return {};
+}
+
 Result<void> Statement::reset() {
     const int rc = sqlite3_reset(m_statement.get());
     sqlite3_clear_bindings(m_statement.get());
@@ -117,6 +126,20 @@ Result<std::string_view> Statement::column_text_view(int index) const {
                         ", name: " + (name != nullptr ? name : "?") + ": " + *problem});
     }
     return text;
+}
+
+Result<std::string_view> Statement::column_blob_view(int index) const {
+    sqlite3_stmt* statement = m_statement.get();
+    if (sqlite3_column_type(statement, index) != SQLITE_BLOB) {
+        return column_type_error(index);
+    }
+    const void* bytes = sqlite3_column_blob(statement, index);
+    const auto size = static_cast<std::size_t>(sqlite3_column_bytes(statement, index));
+    if (bytes == nullptr && size > 0) {
+        return AppError::database(last_error(m_connection));
+    }
+    return bytes == nullptr ? std::string_view()
+                            : std::string_view(static_cast<const char*>(bytes), size);
 }
 
 std::optional<std::string_view> Statement::column_bytes_view(int index) const {

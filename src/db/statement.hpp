@@ -23,6 +23,7 @@ class Statement {
 
     Result<void> bind_text(int index, std::string_view value);
     Result<void> bind_int64(int index, std::int64_t value);
+    Result<void> bind_blob(int index, std::string_view bytes);
 
     // Makes the statement ready to run again, its parameters unbound.
     Result<void> reset();
@@ -38,6 +39,8 @@ class Statement {
     // The bytes of a text value as they are, unchecked, for a value that is checked otherwise;
     // nothing for a value of another type.
     [[nodiscard]] std::optional<std::string_view> column_bytes_view(int index) const;
+    // A blob's bytes without a copy, valid until the statement steps again.
+    [[nodiscard]] Result<std::string_view> column_blob_view(int index) const;
     [[nodiscard]] Result<std::int64_t> column_int64(int index) const;
     [[nodiscard]] Result<std::int32_t> column_int32(int index) const;
 

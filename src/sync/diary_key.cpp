@@ -37,6 +37,18 @@ Result<SyncKey> open_diary_file(const DiaryFile& file, const SecretBytes& passwo
         cost->lanes > largest_cost.lanes) {
         return AppError::sync_data_unreadable("密码记录的参数超出范围");
     }
+    auto salt = base64_decode(file.salt, Padding::Required);
+    if (!salt) {
+        return AppError::sync_data_unreadable("salt 无效");
+    }
+    // The key opening is proof enough of the password, and costs one Argon2 run where checking
+    // the verifier first would cost two. Only a key that does not open is worth the second run,
+    // to tell a wrong password from a damaged record.
+    const KeyEncryptionKey kek = TRY(derive_kek(password.bytes(), salt->bytes(), *cost));
+    auto key = unwrap_data_key(kek, file.encrypted_sync_key);
+    if (key) {
+        return std::move(*key);
+    }
     const auto match = check_verifier(password.bytes(), file.verifier);
     if (!match) {
         return AppError::sync_data_unreadable("密码记录无效");
@@ -44,16 +56,7 @@ Result<SyncKey> open_diary_file(const DiaryFile& file, const SecretBytes& passwo
     if (*match == VerifierMatch::Mismatch) {
         return AppError::sync_password_wrong();
     }
-    auto salt = base64_decode(file.salt, Padding::Required);
-    if (!salt) {
-        return AppError::sync_data_unreadable("salt 无效");
-    }
-    const KeyEncryptionKey kek = TRY(derive_kek(password.bytes(), salt->bytes(), *cost));
-    auto key = unwrap_data_key(kek, file.encrypted_sync_key);
-    if (!key) {
-        return AppError::sync_data_unreadable("同步密钥无法解开");
-    }
-    return std::move(*key);
+    return AppError::sync_data_unreadable("同步密钥无法解开");
 }
 
 }  // namespace quillnest

@@ -1,245 +1,275 @@
 #include "sync/record_codec.hpp"
 
+#include "sync/byte_codec.hpp"
+
+#include <algorithm>
 #include <limits>
 
 namespace quillnest {
 
 namespace {
 
-using Json = nlohmann::json;
+constexpr std::uint8_t payload_format = 1;
 
-constexpr int payload_format = 1;
+// Whether the text of the six fields is written out, or only whether each still has one.
+enum class FieldText { Written, PresenceOnly };
 
-Json encode_write(const FieldWrite& write, DeviceTable& devices, FieldText text) {
-    Json value = nullptr;
-    if (write.value) {
-        value = text == FieldText::Written ? Json(*write.value) : Json(true);
-    }
-    return Json::array(
-        {std::move(value), write.stamp.ms, write.stamp.counter, devices.index(write.stamp.device)});
-}
+// How a field's write begins: its value erased, its text, or (in the local form) a value whose
+// text is kept elsewhere.
+enum class WriteTag : std::uint8_t { Erased = 0, Text = 1, Present = 2 };
 
-Json encode_vector(const VersionVector& vector, DeviceTable& devices) {
-    Json readings = Json::array();
-    for (const auto& [device, reading] : vector.readings()) {
-        readings.push_back(Json::array({devices.index(device), reading.ms, reading.counter}));
-    }
-    return readings;
-}
+// Lower bounds in bytes, so that no count read is trusted beyond what the bytes left could hold.
+constexpr std::size_t smallest_device = 2;
+constexpr std::size_t smallest_reading = 3;
+constexpr std::size_t smallest_write = 4;
+constexpr std::size_t smallest_record = 1 + (sync_field_count + 2) * smallest_write + 2;
+constexpr std::size_t smallest_applied = 2;
 
-Decoded<std::string> device_at(const Json& value, const DeviceTable& devices) {
-    if (!value.is_number_unsigned() || value.get<std::uint64_t>() >= devices.ids().size()) {
-        return std::unexpected("设备编号无效");
-    }
-    return devices.ids().at(value.get<std::size_t>());
-}
+// Device ids written once per document and named by their place in it, since every stamp
+// carries one. A diary meets few devices, so a search along the list beats a map.
+class DeviceTable {
+  public:
+    DeviceTable() = default;
+    explicit DeviceTable(std::vector<std::string> ids) : m_ids(std::move(ids)) {}
 
-Decoded<std::int64_t> milliseconds(const Json& value) {
-    if (!value.is_number_integer()) {
-        return std::unexpected("时间戳无效");
-    }
-    return value.get<std::int64_t>();
-}
-
-Decoded<std::uint32_t> counter(const Json& value) {
-    if (!value.is_number_unsigned() ||
-        value.get<std::uint64_t>() > std::numeric_limits<std::uint32_t>::max()) {
-        return std::unexpected("计数无效");
-    }
-    return value.get<std::uint32_t>();
-}
-
-Decoded<FieldWrite> decode_write(const Json& value, const DeviceTable& devices, FieldText text) {
-    if (!value.is_array() || value.size() != 4) {
-        return std::unexpected("字段格式无效");
-    }
-    FieldWrite write;
-    const Json& stored = value[0];
-    if (stored.is_string()) {
-        write.value = stored.get<std::string>();
-    } else if (text == FieldText::PresenceOnly && stored.is_boolean() && stored.get<bool>()) {
-        write.value = std::string();
-    } else if (!stored.is_null()) {
-        return std::unexpected("字段值无效");
-    }
-    write.stamp.ms = TRY(milliseconds(value[1]));
-    write.stamp.counter = TRY(counter(value[2]));
-    write.stamp.device = TRY(device_at(value[3], devices));
-    return write;
-}
-
-Decoded<VersionVector> decode_vector(const Json& value, const DeviceTable& devices) {
-    if (!value.is_array()) {
-        return std::unexpected("版本格式无效");
-    }
-    VersionVector vector;
-    for (const Json& reading : value) {
-        if (!reading.is_array() || reading.size() != 3) {
-            return std::unexpected("版本格式无效");
+    std::size_t index(const std::string& device) {
+        const auto found = std::ranges::find(m_ids, device);
+        if (found != m_ids.end()) {
+            return static_cast<std::size_t>(found - m_ids.begin());
         }
-        vector.add(Stamp{.ms = TRY(milliseconds(reading[1])),
-                         .counter = TRY(counter(reading[2])),
-                         .device = TRY(device_at(reading[0], devices))});
+        m_ids.push_back(device);
+        return m_ids.size() - 1;
     }
-    return vector;
+
+    [[nodiscard]] Decoded<std::string> at(std::uint64_t index) const {
+        if (index >= m_ids.size()) {
+            return std::unexpected("设备编号无效");
+        }
+        return m_ids[static_cast<std::size_t>(index)];
+    }
+
+    [[nodiscard]] const std::vector<std::string>& ids() const { return m_ids; }
+
+  private:
+    std::vector<std::string> m_ids;
+};
+
+// A record written out: its device table is gathered on the way, so the caller writes the
+// records into one writer and the table into another.
+class RecordEncoder {
+  public:
+    RecordEncoder(ByteWriter& out, DeviceTable& devices, FieldText text)
+        : m_out(out), m_devices(devices), m_text(text) {}
+
+    void record(const SyncRecord& record) {
+        m_out.text(record.id);
+        for (const FieldWrite& write : record.fields) {
+            this->write(write, m_text);
+        }
+        this->write(record.created, FieldText::Written);
+        this->write(record.updated, FieldText::Written);
+        vector(record.seen);
+        vector(record.deleted);
+    }
+
+  private:
+    void write(const FieldWrite& write, FieldText text) {
+        if (!write.value) {
+            m_out.byte(static_cast<std::uint8_t>(WriteTag::Erased));
+        } else if (text == FieldText::Written) {
+            m_out.byte(static_cast<std::uint8_t>(WriteTag::Text));
+            m_out.text(*write.value);
+        } else {
+            m_out.byte(static_cast<std::uint8_t>(WriteTag::Present));
+        }
+        m_out.signed_number(write.stamp.ms);
+        m_out.unsigned_number(write.stamp.counter);
+        m_out.unsigned_number(m_devices.index(write.stamp.device));
+    }
+
+    void vector(const VersionVector& vector) {
+        m_out.unsigned_number(vector.readings().size());
+        for (const auto& [device, reading] : vector.readings()) {
+            m_out.unsigned_number(m_devices.index(device));
+            m_out.signed_number(reading.ms);
+            m_out.unsigned_number(reading.counter);
+        }
+    }
+
+    ByteWriter& m_out;
+    DeviceTable& m_devices;
+    FieldText m_text;
+};
+
+void write_devices(ByteWriter& out, const DeviceTable& devices) {
+    out.unsigned_number(devices.ids().size());
+    for (const std::string& id : devices.ids()) {
+        out.text(id);
+    }
 }
 
-const Json* member(const Json& object, const char* name) {
-    const auto found = object.find(name);
-    return found == object.end() ? nullptr : &*found;
-}
-
-Decoded<const Json*> required(const Json& object, const char* name) {
-    const Json* found = member(object, name);
-    if (found == nullptr) {
-        return std::unexpected(std::string("缺少 ") + name);
-    }
-    return found;
-}
-
-Decoded<DeviceTable> decode_devices(const Json& object) {
-    const Json& ids = *TRY(required(object, "d"));
-    if (!ids.is_array()) {
-        return std::unexpected("设备表无效");
-    }
-    std::vector<std::string> table;
-    for (const Json& id : ids) {
-        if (!id.is_string() || id.get_ref<const std::string&>().empty()) {
+Decoded<DeviceTable> read_devices(ByteReader& in) {
+    const std::size_t count = TRY(in.count(smallest_device));
+    std::vector<std::string> ids;
+    ids.reserve(count);
+    for (std::size_t index = 0; index < count; ++index) {
+        const std::string_view id = TRY(in.text());
+        if (id.empty()) {
             return std::unexpected("设备表无效");
         }
-        table.push_back(id.get<std::string>());
+        ids.emplace_back(id);
     }
-    return DeviceTable(std::move(table));
+    return DeviceTable(std::move(ids));
 }
 
-Decoded<std::string> text_member(const Json& object, const char* name) {
-    const Json& value = *TRY(required(object, name));
-    if (!value.is_string()) {
-        return std::unexpected(std::string(name) + " 无效");
+Decoded<std::uint32_t> read_counter(ByteReader& in) {
+    const std::uint64_t counter = TRY(in.unsigned_number());
+    if (counter > std::numeric_limits<std::uint32_t>::max()) {
+        return std::unexpected("计数无效");
     }
-    return value.get<std::string>();
+    return static_cast<std::uint32_t>(counter);
 }
 
-Decoded<Json> parse(std::string_view text) {
-    Json value = Json::parse(text, nullptr, false);
-    if (value.is_discarded() || !value.is_object()) {
-        return std::unexpected("不是 JSON 对象");
+class RecordDecoder {
+  public:
+    RecordDecoder(ByteReader& in, const DeviceTable& devices, FieldText text)
+        : m_in(in), m_devices(devices), m_text(text) {}
+
+    Decoded<SyncRecord> record() {
+        SyncRecord record;
+        record.id = std::string(TRY(m_in.text()));
+        for (FieldWrite& field : record.fields) {
+            field = TRY(write(m_text));
+        }
+        record.created = TRY(write(FieldText::Written));
+        record.updated = TRY(write(FieldText::Written));
+        if (!record.created.value || !record.updated.value) {
+            return std::unexpected("时间无效");
+        }
+        record.seen = TRY(vector());
+        record.deleted = TRY(vector());
+        return record;
     }
-    return value;
+
+  private:
+    Decoded<FieldWrite> write(FieldText text) {
+        FieldWrite write;
+        const std::uint8_t tag = TRY(m_in.byte());
+        if (tag == static_cast<std::uint8_t>(WriteTag::Text) && text == FieldText::Written) {
+            write.value = std::string(TRY(m_in.text()));
+        } else if (tag == static_cast<std::uint8_t>(WriteTag::Present) &&
+                   text == FieldText::PresenceOnly) {
+            write.value = std::string();
+        } else if (tag != static_cast<std::uint8_t>(WriteTag::Erased)) {
+            return std::unexpected("字段值无效");
+        }
+        write.stamp.ms = TRY(m_in.signed_number());
+        write.stamp.counter = TRY(read_counter(m_in));
+        write.stamp.device = TRY(device());
+        return write;
+    }
+
+    Decoded<std::string> device() {
+        const std::uint64_t index = TRY(m_in.unsigned_number());
+        return m_devices.at(index);
+    }
+
+    Decoded<VersionVector> vector() {
+        VersionVector vector;
+        const std::size_t count = TRY(m_in.count(smallest_reading));
+        for (std::size_t index = 0; index < count; ++index) {
+            Stamp reading;
+            reading.device = TRY(device());
+            reading.ms = TRY(m_in.signed_number());
+            reading.counter = TRY(read_counter(m_in));
+            vector.add(reading);
+        }
+        return vector;
+    }
+
+    ByteReader& m_in;
+    const DeviceTable& m_devices;
+    FieldText m_text;
+};
+
+Decoded<void> expect_end(const ByteReader& in) {
+    if (!in.at_end()) {
+        return std::unexpected("数据末尾有多余的字节");
+    }
+    return {};
 }
 
 }  // namespace
 
-std::size_t DeviceTable::index(const std::string& device) {
-    auto [place, added] = m_places.try_emplace(device, m_ids.size());
-    if (added) {
-        m_ids.push_back(device);
-    }
-    return place->second;
-}
-
-Json encode_record(const SyncRecord& record, DeviceTable& devices, FieldText text) {
-    Json fields = Json::array();
-    for (const FieldWrite& write : record.fields) {
-        fields.push_back(encode_write(write, devices, text));
-    }
-    Json encoded = {{"id", record.id},
-                    {"f", std::move(fields)},
-                    {"c", encode_write(record.created, devices, FieldText::Written)},
-                    {"u", encode_write(record.updated, devices, FieldText::Written)},
-                    {"s", encode_vector(record.seen, devices)}};
-    if (!record.deleted.empty()) {
-        encoded["x"] = encode_vector(record.deleted, devices);
-    }
-    return encoded;
-}
-
-Decoded<SyncRecord> decode_record(const Json& value, const DeviceTable& devices, FieldText text) {
-    if (!value.is_object()) {
-        return std::unexpected("记录无效");
-    }
-    SyncRecord record;
-    record.id = TRY(text_member(value, "id"));
-    const Json& fields = *TRY(required(value, "f"));
-    if (!fields.is_array() || fields.size() != sync_field_count) {
-        return std::unexpected("字段数目无效");
-    }
-    for (std::size_t index = 0; index < sync_field_count; ++index) {
-        record.fields.at(index) = TRY(decode_write(fields[index], devices, text));
-    }
-    const Json* created = TRY(required(value, "c"));
-    record.created = TRY(decode_write(*created, devices, FieldText::Written));
-    const Json* updated = TRY(required(value, "u"));
-    record.updated = TRY(decode_write(*updated, devices, FieldText::Written));
-    if (!record.created.value || !record.updated.value) {
-        return std::unexpected("时间无效");
-    }
-    const Json* seen = TRY(required(value, "s"));
-    record.seen = TRY(decode_vector(*seen, devices));
-    if (const Json* deleted = member(value, "x")) {
-        record.deleted = TRY(decode_vector(*deleted, devices));
-    }
-    return record;
-}
-
 std::string encode_record_state(const SyncRecord& record) {
     DeviceTable devices;
-    Json encoded = encode_record(record, devices, FieldText::PresenceOnly);
-    encoded["d"] = devices.ids();
-    return encoded.dump();
+    ByteWriter body;
+    RecordEncoder(body, devices, FieldText::PresenceOnly).record(record);
+    ByteWriter out;
+    write_devices(out, devices);
+    std::string bytes = out.take();
+    bytes += body.take();
+    return bytes;
 }
 
-Decoded<SyncRecord> decode_record_state(std::string_view text) {
-    const Json value = TRY(parse(text));
-    const DeviceTable devices = TRY(decode_devices(value));
-    return decode_record(value, devices, FieldText::PresenceOnly);
+Decoded<SyncRecord> decode_record_state(std::string_view bytes) {
+    ByteReader in(bytes);
+    const DeviceTable devices = TRY(read_devices(in));
+    SyncRecord record = TRY(RecordDecoder(in, devices, FieldText::PresenceOnly).record());
+    TRY(expect_end(in));
+    return record;
 }
 
 std::string encode_payload(const SyncPayload& payload) {
     DeviceTable devices;
-    Json records = Json::array();
+    ByteWriter records;
+    records.unsigned_number(payload.records.size());
+    RecordEncoder writer(records, devices, FieldText::Written);
     for (const SyncRecord& record : payload.records) {
-        records.push_back(encode_record(record, devices, FieldText::Written));
+        writer.record(record);
     }
-    Json applied = Json::object();
+    ByteWriter out;
+    out.byte(payload_format);
+    out.text(payload.device_name);
+    out.text(payload.written_at);
+    write_devices(out, devices);
+    std::string bytes = out.take();
+    bytes += records.take();
+    ByteWriter applied;
+    applied.unsigned_number(payload.applied.size());
     for (const auto& [device, sequence] : payload.applied) {
-        applied[device] = sequence;
+        applied.text(device);
+        applied.unsigned_number(static_cast<std::uint64_t>(sequence));
     }
-    const Json encoded = {{"format", payload_format},         {"device_name", payload.device_name},
-                          {"written_at", payload.written_at}, {"d", devices.ids()},
-                          {"records", std::move(records)},    {"applied", std::move(applied)}};
-    return encoded.dump(-1, ' ', false, Json::error_handler_t::replace);
+    bytes += applied.take();
+    return bytes;
 }
 
-Decoded<SyncPayload> decode_payload(std::string_view text) {
-    const Json value = TRY(parse(text));
-    const Json& format = *TRY(required(value, "format"));
-    if (format != payload_format) {
+Decoded<SyncPayload> decode_payload(std::string_view bytes) {
+    ByteReader in(bytes);
+    if (TRY(in.byte()) != payload_format) {
         return std::unexpected("格式版本不受支持");
     }
     SyncPayload payload;
-    payload.device_name = TRY(text_member(value, "device_name"));
-    payload.written_at = TRY(text_member(value, "written_at"));
-    const DeviceTable devices = TRY(decode_devices(value));
-    const Json& records = *TRY(required(value, "records"));
-    if (!records.is_array()) {
-        return std::unexpected("记录表无效");
+    payload.device_name = std::string(TRY(in.text()));
+    payload.written_at = std::string(TRY(in.text()));
+    const DeviceTable devices = TRY(read_devices(in));
+    const std::size_t records = TRY(in.count(smallest_record));
+    payload.records.reserve(records);
+    RecordDecoder reader(in, devices, FieldText::Written);
+    for (std::size_t index = 0; index < records; ++index) {
+        payload.records.push_back(TRY(reader.record()));
     }
-    for (const Json& record : records) {
-        payload.records.push_back(TRY(decode_record(record, devices, FieldText::Written)));
-    }
-    const Json& applied = *TRY(required(value, "applied"));
-    if (!applied.is_object()) {
-        return std::unexpected("进度无效");
-    }
-    for (const auto& [device, sequence] : applied.items()) {
-        if (!sequence.is_number_unsigned() ||
-            sequence.get<std::uint64_t>() >
-                static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
+    const std::size_t applied = TRY(in.count(smallest_applied));
+    for (std::size_t index = 0; index < applied; ++index) {
+        std::string device(TRY(in.text()));
+        const std::uint64_t sequence = TRY(in.unsigned_number());
+        if (sequence > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
             return std::unexpected("进度无效");
         }
-        payload.applied[device] = sequence.get<std::int64_t>();
+        payload.applied[std::move(device)] = static_cast<std::int64_t>(sequence);
     }
+    TRY(expect_end(in));
     return payload;
 }
 

@@ -13,8 +13,10 @@ constexpr const char* tables =
     "diary_id TEXT NOT NULL, device_id TEXT NOT NULL, device_name TEXT NOT NULL, sync_key TEXT "
     "NOT NULL, clock_ms INTEGER NOT NULL, clock_counter INTEGER NOT NULL, next_sequence INTEGER "
     "NOT NULL, last_sync_at TEXT, problems TEXT NOT NULL, restored INTEGER NOT NULL);\n"
-    "CREATE TABLE sync_entries (id TEXT PRIMARY KEY, state TEXT NOT NULL, pending INTEGER NOT "
-    "NULL);\n"
+    // An entry's stamps in the sync's binary form; an empty one marks a restored entry whose
+    // version is the folder's.
+    "CREATE TABLE sync_entries (id TEXT PRIMARY KEY, state BLOB NOT NULL, pending INTEGER NOT "
+    "NULL) WITHOUT ROWID;\n"
     // Every pass looks for the few records waiting to be sent among all of them.
     "CREATE INDEX sync_entries_pending ON sync_entries(id) WHERE pending=1;\n"
     "CREATE TABLE sync_devices (device_id TEXT PRIMARY KEY, device_name TEXT NOT NULL, "
@@ -49,25 +51,28 @@ AppError damaged_state(const std::string& id, const std::string& reason) {
         {.sqlite_code = std::nullopt, .message = "同步状态已损坏 (" + id + "): " + reason});
 }
 
-// The record of stored stamps, with the text of each field that still has one taken from the
-// diary's row.
-Result<SyncRecord> with_text(Database::Locked& connection, const EntryColumns& columns,
-                             const std::string& id, std::string_view state) {
+// The record of the stamps stored for an entry.
+Result<SyncRecord> stored_record(const std::string& id, std::string_view state) {
     auto decoded = decode_record_state(state);
     if (!decoded) {
         return damaged_state(id, decoded.error());
     }
-    SyncRecord record = std::move(*decoded);
+    return std::move(*decoded);
+}
+
+// Gives each field of the record that still has a value its text, from the diary's row.
+Result<void> fill_text(Database::Locked& connection, const EntryColumns& columns,
+                       SyncRecord& record) {
     Statement& row = *TRY(connection.prepare_cached("SELECT " + columns.select_list() +
                                                     " FROM diary_entries WHERE id=?1"));
     const ResetOnExit done(row);
-    TRY(row.bind_text(1, id));
+    TRY(row.bind_text(1, record.id));
     if (!TRY(row.step())) {
         // The row is gone only while the entry is deleted; what it held is erased.
         for (FieldWrite& write : record.fields) {
             write.value.reset();
         }
-        return record;
+        return {};
     }
     const DiaryEntryView entry = TRY(entry_from_row(row));
     const std::array<std::string_view, sync_field_count> texts{
@@ -78,7 +83,7 @@ Result<SyncRecord> with_text(Database::Locked& connection, const EntryColumns& c
             write.value = std::string(texts.at(index));
         }
     }
-    return record;
+    return {};
 }
 
 }  // namespace
@@ -168,7 +173,7 @@ Result<void> write_config(Database::Locked& connection, const SyncConfig& config
 
 Result<std::optional<SyncRecord>> read_record(Database::Locked& connection,
                                               const EntryColumns& columns, const std::string& id) {
-    std::string state;
+    SyncRecord record;
     {
         Statement& row =
             *TRY(connection.prepare_cached("SELECT state FROM sync_entries WHERE id=?1"));
@@ -177,12 +182,14 @@ Result<std::optional<SyncRecord>> read_record(Database::Locked& connection,
         if (!TRY(row.step())) {
             return std::optional<SyncRecord>();
         }
-        state = TRY(row.column_text(0));
+        const std::string_view state = TRY(row.column_blob_view(0));
+        if (state.empty()) {
+            return std::optional<SyncRecord>();
+        }
+        record = TRY(stored_record(id, state));
     }
-    if (state.empty()) {
-        return std::optional<SyncRecord>();
-    }
-    return std::optional<SyncRecord>(TRY(with_text(connection, columns, id, state)));
+    TRY(fill_text(connection, columns, record));
+    return std::optional<SyncRecord>(std::move(record));
 }
 
 Result<void> write_state(Database::Locked& connection, const SyncRecord& record, bool pending) {
@@ -191,7 +198,7 @@ Result<void> write_state(Database::Locked& connection, const SyncRecord& record,
         "UPDATE SET state=excluded.state, pending=MAX(pending, excluded.pending)"));
     const ResetOnExit done(state);
     TRY(state.bind_text(1, record.id));
-    TRY(state.bind_text(2, encode_record_state(record)));
+    TRY(state.bind_blob(2, encode_record_state(record)));
     TRY(state.bind_int64(3, pending ? 1 : 0));
     TRY(state.step());
     return {};
@@ -223,21 +230,21 @@ Result<void> write_record(Database::Locked& connection, const EntryColumns& colu
 
 Result<std::vector<SyncRecord>> read_records(Database::Locked& connection,
                                              const EntryColumns& columns, Which which) {
-    std::vector<std::pair<std::string, std::string>> states;
+    std::vector<SyncRecord> records;
     {
         Statement& rows = *TRY(connection.prepare_cached(
             which == Which::All
-                ? "SELECT id, state FROM sync_entries WHERE state != '' ORDER BY id"
+                ? "SELECT id, state FROM sync_entries WHERE length(state) > 0 ORDER BY id"
                 : "SELECT id, state FROM sync_entries WHERE pending=1 ORDER BY id"));
         const ResetOnExit done(rows);
         while (TRY(rows.step())) {
-            states.emplace_back(TRY(rows.column_text(0)), TRY(rows.column_text(1)));
+            const std::string id = TRY(rows.column_text(0));
+            const std::string_view state = TRY(rows.column_blob_view(1));
+            records.push_back(TRY(stored_record(id, state)));
         }
     }
-    std::vector<SyncRecord> records;
-    records.reserve(states.size());
-    for (const auto& [id, state] : states) {
-        records.push_back(TRY(with_text(connection, columns, id, state)));
+    for (SyncRecord& record : records) {
+        TRY(fill_text(connection, columns, record));
     }
     return records;
 }
@@ -252,7 +259,7 @@ Result<std::int64_t> pending_count(Database::Locked& connection) {
 
 Result<std::vector<std::string>> known_ids(Database::Locked& connection) {
     Statement& rows =
-        *TRY(connection.prepare_cached("SELECT id FROM sync_entries WHERE state != ''"));
+        *TRY(connection.prepare_cached("SELECT id FROM sync_entries WHERE length(state) > 0"));
     const ResetOnExit done(rows);
     std::vector<std::string> ids;
     while (TRY(rows.step())) {
@@ -263,7 +270,7 @@ Result<std::vector<std::string>> known_ids(Database::Locked& connection) {
 
 Result<void> write_placeholder(Database::Locked& connection, const std::string& id) {
     Statement& insert = *TRY(connection.prepare_cached(
-        "INSERT OR REPLACE INTO sync_entries (id, state, pending) VALUES (?1, '', 0)"));
+        "INSERT OR REPLACE INTO sync_entries (id, state, pending) VALUES (?1, X'', 0)"));
     const ResetOnExit done(insert);
     TRY(insert.bind_text(1, id));
     TRY(insert.step());
@@ -274,13 +281,14 @@ Result<std::vector<DiaryEntry>> unrecorded_entries(Database::Locked& connection,
                                                    const EntryColumns& columns) {
     std::vector<DiaryEntry> entries;
     {
-        Statement rows = TRY(connection.prepare(
-            "SELECT " + columns.select_list() +
-            " FROM diary_entries WHERE id NOT IN (SELECT id FROM sync_entries WHERE state != '')"));
+        Statement rows = TRY(connection.prepare("SELECT " + columns.select_list() +
+                                                " FROM diary_entries WHERE id NOT IN (SELECT id "
+                                                "FROM sync_entries WHERE length(state) > "
+                                                "0)"));
         TRY(visit_entries(
             rows, [&](const DiaryEntryView& entry) { entries.push_back(owned_entry(entry)); }));
     }
-    TRY(connection.execute_batch("DELETE FROM sync_entries WHERE state = ''"));
+    TRY(connection.execute_batch("DELETE FROM sync_entries WHERE length(state) = 0"));
     return entries;
 }
 
@@ -291,7 +299,7 @@ Result<void> mark_sent(Database::Locked& connection, const std::vector<SyncRecor
     for (const SyncRecord& record : records) {
         TRY(update.reset());
         TRY(update.bind_text(1, record.id));
-        TRY(update.bind_text(2, encode_record_state(record)));
+        TRY(update.bind_blob(2, encode_record_state(record)));
         TRY(update.step());
     }
     return {};

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 #include <set>
 
@@ -341,9 +342,11 @@ TEST_F(Sync, TheFolderRevealsNoTitleContentOrTag) {
     }
     EXPECT_GE(scanned, 4U);
     // The local sync tables hold ids and stamps, never the text, which stays sealed.
-    for (const std::string& row : group.app(0).rows("SELECT state FROM sync_entries")) {
-        EXPECT_EQ(row.find("秘密"), std::string::npos);
-    }
+    const auto found = group.app(0).rows(
+        "SELECT instr(state, CAST('秘密' AS BLOB)) + instr(state, CAST('加密后' AS BLOB)) FROM "
+        "sync_entries");
+    EXPECT_FALSE(found.empty());
+    EXPECT_TRUE(std::ranges::all_of(found, [](const std::string& at) { return at == "0"; }));
     EXPECT_EQ(titles(1).size(), 7U);
 }
 
