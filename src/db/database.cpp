@@ -153,8 +153,17 @@ Result<void> Database::Locked::execute_transaction(const char* sql) {
     return transaction([&] { return execute(m_connection, sql); });
 }
 
-Result<void> Database::Locked::transaction(const std::function<Result<void>()>& body) {
-    return run_transaction("BEGIN IMMEDIATE", body);
+Result<void> Database::Locked::transaction(const std::function<Result<void>()>& body,
+                                           Commit commit) {
+    if (commit == Commit::Durable) {
+        return run_transaction("BEGIN IMMEDIATE", body);
+    }
+    // In write-ahead mode the normal level skips only the flush at commit.
+    TRY(execute_cached("PRAGMA synchronous=NORMAL"));
+    auto done = run_transaction("BEGIN IMMEDIATE", body);
+    auto restored = execute_cached("PRAGMA synchronous=FULL");
+    TRY(std::move(done));
+    return restored;
 }
 
 Result<void> Database::Locked::read_transaction(const std::function<Result<void>()>& body) {
@@ -185,11 +194,11 @@ Result<StoredForm> Database::Locked::stored_form() {
 }
 
 Result<void> Database::Locked::with_entries(const DataKey& key, Access access,
-                                            const EntryWork& work) {
+                                            const EntryWork& work, Commit commit) {
     const auto body = [&] {
         return entries_in_transaction(key, work);
     };
-    return access == Access::Read ? read_transaction(body) : transaction(body);
+    return access == Access::Read ? read_transaction(body) : transaction(body, commit);
 }
 
 Result<void> Database::Locked::entries_in_transaction(const DataKey& key, const EntryWork& work) {

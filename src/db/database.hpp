@@ -29,6 +29,11 @@ using EntryWork = std::function<Result<void>(const EntryColumns&)>;
 
 enum class Access { Read, Write };
 
+// Whether a commit waits for the disk. A deferred commit may be lost to a power cut, never torn:
+// the log keeps commits in order, and the next commit that waits carries it to the disk. For
+// writes that can be made again from elsewhere, never for what a command acknowledges.
+enum class Commit { Durable, Deferred };
+
 // The one SQLite connection of the process, behind its own lock. Every statement of the
 // program runs while holding that lock, so SQLite's own mutex is not used.
 class Database {
@@ -103,13 +108,15 @@ class Database::Locked {
     // none of them.
     Result<void> execute_transaction(const char* sql);
     // Runs `body` as one transaction: its writes all take effect, or, when it fails, none.
-    Result<void> transaction(const std::function<Result<void>()>& body);
+    Result<void> transaction(const std::function<Result<void>()>& body,
+                             Commit commit = Commit::Durable);
     // Runs `body` as one transaction that only reads, so that its statements see one state.
     Result<void> read_transaction(const std::function<Result<void>()>& body);
     // Runs `work` as one transaction with the SQL for the entries in the form this diary keeps
     // them in, read inside the same transaction; sealed fields are opened and sealed with `key`.
     // A stored value that does not open fails the call with a Crypto error.
-    Result<void> with_entries(const DataKey& key, Access access, const EntryWork& work);
+    Result<void> with_entries(const DataKey& key, Access access, const EntryWork& work,
+                              Commit commit = Commit::Durable);
     // The slot behind the sealed-text functions, for work that brings ciphers of its own.
     [[nodiscard]] SealedTextSlot& sealed_text() const { return m_guard.sealed; }
     // Rows changed by the most recent INSERT, UPDATE or DELETE.

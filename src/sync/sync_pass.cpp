@@ -242,7 +242,8 @@ class Pass {
         const std::int64_t now = wall_ms(m_setting.clock.now());
         std::int64_t ahead = 0;
         auto done = connection.with_entries(
-            m_setting.data_key, Access::Write, [&](const EntryColumns& columns) -> Result<void> {
+            m_setting.data_key, Access::Write,
+            [&](const EntryColumns& columns) -> Result<void> {
                 SyncConfig config = TRY(sync_store::read_config(connection));
                 const auto restamp = [&] {
                     return config.clock.tick(now, config.device_id);
@@ -254,7 +255,10 @@ class Pass {
                 }
                 TRY(sync_store::write_config(connection, config));
                 return {};
-            });
+            },
+            // What a file brought is in the folder still: lost to a power cut, it is applied
+            // again, and the pass's progress is never ahead of it.
+            Commit::Deferred);
         TRY(done);
         if (ahead > far_ahead_ms) {
             m_problems.push_back("设备「" + payload.device_name + "」的时钟比本机快约 " +
@@ -378,20 +382,24 @@ class Pass {
     // What the pass learnt and sent, stored in one transaction with its outcome.
     Result<void> finish(bool completed) {
         auto connection = m_setting.db.lock();
-        return connection.transaction([&]() -> Result<void> {
-            if (m_received) {
-                for (const auto& [id, device] : m_devices) {
-                    TRY(sync_store::write_device(connection, device));
+        return connection.transaction(
+            [&]() -> Result<void> {
+                if (m_received) {
+                    for (const auto& [id, device] : m_devices) {
+                        TRY(sync_store::write_device(connection, device));
+                    }
                 }
-            }
-            TRY(sync_store::mark_sent(connection, m_sent));
-            SyncConfig config = TRY(sync_store::read_config(connection));
-            if (completed) {
-                config.last_sync_at = rfc3339_utc(m_setting.clock.now());
-            }
-            config.problems = m_problems;
-            return sync_store::write_config(connection, config);
-        });
+                TRY(sync_store::mark_sent(connection, m_sent));
+                SyncConfig config = TRY(sync_store::read_config(connection));
+                if (completed) {
+                    config.last_sync_at = rfc3339_utc(m_setting.clock.now());
+                }
+                config.problems = m_problems;
+                return sync_store::write_config(connection, config);
+            },
+            // Lost to a power cut, this only makes the next pass read files again and send records
+            // again, which applying makes harmless.
+            Commit::Deferred);
     }
 
     const SyncSetting& m_setting;
