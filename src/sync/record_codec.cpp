@@ -26,13 +26,11 @@ constexpr std::size_t smallest_record = 1 + (sync_field_count + 2) * smallest_wr
 constexpr std::size_t smallest_applied = 2;
 
 // Device ids written once per document and named by their place in it, since every stamp
-// carries one. A diary meets few devices, so a search along the list beats a map.
+// carries one. A diary meets few devices, so a search along the list beats a map. The table
+// holds views of the ids in the records written, which outlive it.
 class DeviceTable {
   public:
-    DeviceTable() = default;
-    explicit DeviceTable(std::vector<std::string> ids) : m_ids(std::move(ids)) {}
-
-    std::size_t index(const std::string& device) {
+    std::size_t index(std::string_view device) {
         const auto found = std::ranges::find(m_ids, device);
         if (found != m_ids.end()) {
             return static_cast<std::size_t>(found - m_ids.begin());
@@ -41,17 +39,10 @@ class DeviceTable {
         return m_ids.size() - 1;
     }
 
-    [[nodiscard]] Decoded<std::string> at(std::uint64_t index) const {
-        if (index >= m_ids.size()) {
-            return std::unexpected("设备编号无效");
-        }
-        return m_ids[static_cast<std::size_t>(index)];
-    }
-
-    [[nodiscard]] const std::vector<std::string>& ids() const { return m_ids; }
+    [[nodiscard]] const std::vector<std::string_view>& ids() const { return m_ids; }
 
   private:
-    std::vector<std::string> m_ids;
+    std::vector<std::string_view> m_ids;
 };
 
 // A record written out: its device table is gathered on the way, so the caller writes the
@@ -103,12 +94,12 @@ class RecordEncoder {
 
 void write_devices(ByteWriter& out, const DeviceTable& devices) {
     out.unsigned_number(devices.ids().size());
-    for (const std::string& id : devices.ids()) {
+    for (const std::string_view id : devices.ids()) {
         out.text(id);
     }
 }
 
-Decoded<DeviceTable> read_devices(ByteReader& in) {
+Decoded<std::vector<std::string>> read_devices(ByteReader& in) {
     const std::size_t count = TRY(in.count(smallest_device));
     std::vector<std::string> ids;
     ids.reserve(count);
@@ -119,7 +110,7 @@ Decoded<DeviceTable> read_devices(ByteReader& in) {
         }
         ids.emplace_back(id);
     }
-    return DeviceTable(std::move(ids));
+    return ids;
 }
 
 Decoded<std::uint32_t> read_counter(ByteReader& in) {
@@ -132,7 +123,7 @@ Decoded<std::uint32_t> read_counter(ByteReader& in) {
 
 class RecordDecoder {
   public:
-    RecordDecoder(ByteReader& in, const DeviceTable& devices, FieldText text)
+    RecordDecoder(ByteReader& in, const std::vector<std::string>& devices, FieldText text)
         : m_in(in), m_devices(devices), m_text(text) {}
 
     Decoded<SyncRecord> record() {
@@ -171,7 +162,10 @@ class RecordDecoder {
 
     Decoded<std::string> device() {
         const std::uint64_t index = TRY(m_in.unsigned_number());
-        return m_devices.at(index);
+        if (index >= m_devices.size()) {
+            return std::unexpected("设备编号无效");
+        }
+        return m_devices[static_cast<std::size_t>(index)];
     }
 
     Decoded<VersionVector> vector() {
@@ -188,7 +182,7 @@ class RecordDecoder {
     }
 
     ByteReader& m_in;
-    const DeviceTable& m_devices;
+    const std::vector<std::string>& m_devices;
     FieldText m_text;
 };
 
@@ -214,7 +208,7 @@ std::string encode_record_state(const SyncRecord& record) {
 
 Decoded<SyncRecord> decode_record_state(std::string_view bytes) {
     ByteReader in(bytes);
-    const DeviceTable devices = TRY(read_devices(in));
+    const std::vector<std::string> devices = TRY(read_devices(in));
     SyncRecord record = TRY(RecordDecoder(in, devices, FieldText::PresenceOnly).record());
     TRY(expect_end(in));
     return record;
@@ -245,31 +239,55 @@ std::string encode_payload(const SyncPayload& payload) {
     return bytes;
 }
 
-Decoded<SyncPayload> decode_payload(std::string_view bytes) {
-    ByteReader in(bytes);
-    if (TRY(in.byte()) != payload_format) {
+Decoded<PayloadReader> PayloadReader::open(std::string_view bytes) {
+    PayloadReader reader(bytes);
+    if (TRY(reader.m_in.byte()) != payload_format) {
         return std::unexpected("格式版本不受支持");
     }
-    SyncPayload payload;
-    payload.device_name = std::string(TRY(in.text()));
-    payload.written_at = std::string(TRY(in.text()));
-    const DeviceTable devices = TRY(read_devices(in));
-    const std::size_t records = TRY(in.count(smallest_record));
-    payload.records.reserve(records);
-    RecordDecoder reader(in, devices, FieldText::Written);
-    for (std::size_t index = 0; index < records; ++index) {
-        payload.records.push_back(TRY(reader.record()));
+    reader.m_device_name = std::string(TRY(reader.m_in.text()));
+    reader.m_written_at = std::string(TRY(reader.m_in.text()));
+    reader.m_devices = TRY(read_devices(reader.m_in));
+    reader.m_left = TRY(reader.m_in.count(smallest_record));
+    return reader;
+}
+
+Decoded<SyncRecord> PayloadReader::next() {
+    if (m_left == 0) {
+        return std::unexpected("记录已读完");
     }
-    const std::size_t applied = TRY(in.count(smallest_applied));
-    for (std::size_t index = 0; index < applied; ++index) {
-        std::string device(TRY(in.text()));
-        const std::uint64_t sequence = TRY(in.unsigned_number());
+    --m_left;
+    return RecordDecoder(m_in, m_devices, FieldText::Written).record();
+}
+
+Decoded<std::map<std::string, std::int64_t, std::less<>>> PayloadReader::applied() {
+    if (m_left != 0) {
+        return std::unexpected("记录未读完");
+    }
+    std::map<std::string, std::int64_t, std::less<>> applied;
+    const std::size_t count = TRY(m_in.count(smallest_applied));
+    for (std::size_t index = 0; index < count; ++index) {
+        std::string device(TRY(m_in.text()));
+        const std::uint64_t sequence = TRY(m_in.unsigned_number());
         if (sequence > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) {
             return std::unexpected("进度无效");
         }
-        payload.applied[std::move(device)] = static_cast<std::int64_t>(sequence);
+        applied[std::move(device)] = static_cast<std::int64_t>(sequence);
     }
-    TRY(expect_end(in));
+    TRY(expect_end(m_in));
+    return applied;
+}
+
+Decoded<SyncPayload> decode_payload(std::string_view bytes) {
+    PayloadReader reader = TRY(PayloadReader::open(bytes));
+    SyncPayload payload{.device_name = reader.device_name(),
+                        .written_at = reader.written_at(),
+                        .records = {},
+                        .applied = {}};
+    payload.records.reserve(reader.records_left());
+    while (reader.records_left() > 0) {
+        payload.records.push_back(TRY(reader.next()));
+    }
+    payload.applied = TRY(reader.applied());
     return payload;
 }
 

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/json_decode.hpp"
+#include "sync/byte_codec.hpp"
 #include "sync/sync_record.hpp"
 
 #include <cstdint>
@@ -27,5 +28,31 @@ struct SyncPayload {
 
 std::string encode_payload(const SyncPayload& payload);
 Decoded<SyncPayload> decode_payload(std::string_view bytes);
+
+// A payload read one record at a time, for a reader that applies each as it comes. The bytes
+// must outlive the reader.
+class PayloadReader {
+  public:
+    // Reads what comes before the records.
+    static Decoded<PayloadReader> open(std::string_view bytes);
+
+    [[nodiscard]] const std::string& device_name() const { return m_device_name; }
+    [[nodiscard]] const std::string& written_at() const { return m_written_at; }
+    [[nodiscard]] std::size_t records_left() const { return m_left; }
+
+    Decoded<SyncRecord> next();
+    // After the last record: how far the snapshot had applied each device's files, and the
+    // check that nothing follows.
+    Decoded<std::map<std::string, std::int64_t, std::less<>>> applied();
+
+  private:
+    explicit PayloadReader(std::string_view bytes) : m_in(bytes) {}
+
+    ByteReader m_in;
+    std::string m_device_name;
+    std::string m_written_at;
+    std::vector<std::string> m_devices;
+    std::size_t m_left = 0;
+};
 
 }  // namespace quillnest

@@ -216,19 +216,26 @@ class Pass {
                                  "）");
             return false;
         }
-        auto payload = decode_payload(*plaintext);
-        if (!payload) {
-            m_problems.push_back("已跳过无法读取的同步文件 " + where + "（" + payload.error() +
+        auto reader = PayloadReader::open(*plaintext);
+        if (!reader) {
+            m_problems.push_back("已跳过无法读取的同步文件 " + where + "（" + reader.error() +
                                  "）");
             return false;
         }
-        TRY(apply_payload(*payload));
-        KnownDevice& writer = known(device);
-        if (payload->written_at >= writer.last_seen_at) {
-            writer.device_name = payload->device_name;
-            writer.last_seen_at = payload->written_at;
+        const std::string device_name = reader->device_name();
+        const std::string written_at = reader->written_at();
+        const auto applied = TRY(apply_records(*reader, device_name));
+        if (!applied) {
+            m_problems.push_back("已跳过无法读取的同步文件 " + where + "（" + applied.error() +
+                                 "）");
+            return false;
         }
-        for (const auto& [other, sequence] : payload->applied) {
+        KnownDevice& writer = known(device);
+        if (written_at >= writer.last_seen_at) {
+            writer.device_name = device_name;
+            writer.last_seen_at = written_at;
+        }
+        for (const auto& [other, sequence] : *applied) {
             if (other != m_config.device_id) {
                 KnownDevice& reached = known(other);
                 reached.applied = std::max(reached.applied, sequence);
@@ -237,10 +244,20 @@ class Pass {
         return true;
     }
 
-    Result<void> apply_payload(const SyncPayload& payload) {
+    // Applies every record of the file in one transaction as it is read, or, when the file does
+    // not read to its last byte, none of them: the answer is then why. A snapshot of a whole
+    // diary is never held decoded in memory at once.
+    Result<Decoded<std::map<std::string, std::int64_t, std::less<>>>> apply_records(
+        PayloadReader& reader, const std::string& device_name) {
         auto connection = m_setting.db.lock();
         const std::int64_t now = wall_ms(m_setting.clock.now());
         std::int64_t ahead = 0;
+        Decoded<std::map<std::string, std::int64_t, std::less<>>> applied;
+        const SyncCounts counted = m_counts;
+        const auto unreadable = [&](std::string reason) -> Result<void> {
+            applied = std::unexpected(std::move(reason));
+            return AppError::sync_data_unreadable(applied.error());
+        };
         auto done = connection.with_entries(
             m_setting.data_key, Access::Write,
             [&](const EntryColumns& columns) -> Result<void> {
@@ -248,10 +265,20 @@ class Pass {
                 const auto restamp = [&] {
                     return config.clock.tick(now, config.device_id);
                 };
-                for (const SyncRecord& record : payload.records) {
-                    observe(config.clock, record);
-                    ahead = std::max(ahead, latest_ms(record) - now);
-                    TRY(apply_record(connection, columns, record, restamp, Origin::Received));
+                while (reader.records_left() > 0) {
+                    auto record = reader.next();
+                    if (!record) {
+                        return unreadable(std::move(record).error());
+                    }
+                    observe(config.clock, *record);
+                    ahead = std::max(ahead, latest_ms(*record) - now);
+                    TRY(apply_record(connection, columns, std::move(*record), restamp,
+                                     Origin::Received));
+                }
+                // The end of the file is read before anything of it is kept.
+                applied = reader.applied();
+                if (!applied) {
+                    return unreadable(applied.error());
                 }
                 TRY(sync_store::write_config(connection, config));
                 return {};
@@ -259,23 +286,35 @@ class Pass {
             // What a file brought is in the folder still: lost to a power cut, it is applied
             // again, and the pass's progress is never ahead of it.
             Commit::Deferred);
+        if (!applied) {
+            // Rolled back: nothing of the file was applied.
+            m_counts = counted;
+            return applied;
+        }
         TRY(done);
         if (ahead > far_ahead_ms) {
-            m_problems.push_back("设备「" + payload.device_name + "」的时钟比本机快约 " +
+            m_problems.push_back("设备「" + device_name + "」的时钟比本机快约 " +
                                  std::to_string(ahead / ms_per_minute) + " 分钟");
         }
-        return {};
+        return applied;
     }
 
     enum class Origin { Received, ConflictCopy };
 
     Result<void> apply_record(Database::Locked& connection, const EntryColumns& columns,
-                              const SyncRecord& incoming, const std::function<Stamp()>& restamp,
+                              SyncRecord incoming, const std::function<Stamp()>& restamp,
                               Origin origin) {
         auto local = TRY(sync_store::read_record(connection, columns, incoming.id));
         const bool is_new = !local;
-        SyncRecord merged = local ? *local : incoming;
-        const MergeOutcome outcome = merge_record(merged, incoming, restamp);
+        SyncRecord merged;
+        MergeOutcome outcome;
+        if (is_new) {
+            merged = std::move(incoming);
+            outcome = adopt_record(merged, restamp);
+        } else {
+            merged = std::move(*local);
+            outcome = merge_record(merged, incoming, restamp);
+        }
         if (outcome.changed || is_new) {
             // A conflict copy may be made here only, so it is passed on like a change.
             TRY(sync_store::write_record(connection, columns, merged,
@@ -286,8 +325,8 @@ class Pass {
                 ++m_counts.conflicts;
             }
         }
-        for (const SyncRecord& copy : outcome.copies) {
-            TRY(apply_record(connection, columns, copy, restamp, Origin::ConflictCopy));
+        for (SyncRecord& copy : outcome.copies) {
+            TRY(apply_record(connection, columns, std::move(copy), restamp, Origin::ConflictCopy));
         }
         return {};
     }

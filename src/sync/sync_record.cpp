@@ -85,6 +85,28 @@ void erase_deleted(SyncRecord& record) {
     }
 }
 
+namespace {
+
+// What the record's deletions leave of it: the writes they had seen are erased, or, while the
+// entry stays through a write they had not seen, written again. Whether anything was written
+// again.
+bool settle_deletions(SyncRecord& record, const std::function<Stamp()>& restamp) {
+    bool rewritten = false;
+    if (record.visible()) {
+        for (FieldWrite& write : record.fields) {
+            if (write.value && record.deleted.covers(write.stamp)) {
+                write.stamp = restamp();
+                record.seen.add(write.stamp);
+                rewritten = true;
+            }
+        }
+    }
+    erase_deleted(record);
+    return rewritten;
+}
+
+}  // namespace
+
 MergeOutcome merge_record(SyncRecord& local, const SyncRecord& incoming,
                           const std::function<Stamp()>& restamp) {
     MergeOutcome outcome;
@@ -99,18 +121,13 @@ MergeOutcome merge_record(SyncRecord& local, const SyncRecord& incoming,
     local.updated = later(local.updated, incoming.updated);
     local.seen.merge(incoming.seen);
     local.deleted = std::move(deleted);
-    if (local.visible()) {
-        for (FieldWrite& write : local.fields) {
-            if (write.value && local.deleted.covers(write.stamp)) {
-                write.stamp = restamp();
-                local.seen.add(write.stamp);
-                outcome.rewritten = true;
-            }
-        }
-    }
-    erase_deleted(local);
+    outcome.rewritten = settle_deletions(local, restamp);
     outcome.changed = local != before;
     return outcome;
+}
+
+MergeOutcome adopt_record(SyncRecord& record, const std::function<Stamp()>& restamp) {
+    return {.changed = true, .copies = {}, .rewritten = settle_deletions(record, restamp)};
 }
 
 SyncRecord conflict_copy(const SyncRecord& loser, const Stamp& stamp) {

@@ -71,6 +71,9 @@ struct MergeOutcome {
 MergeOutcome merge_record(SyncRecord& local, const SyncRecord& incoming,
                           const std::function<Stamp()>& restamp);
 
+// Takes in a record never seen here: what merging it into a copy of itself gives, without the
+// copy.
+MergeOutcome adopt_record(SyncRecord& record, const std::function<Stamp()>& restamp);
 // Erases the values of the writes a deletion had seen.
 void erase_deleted(SyncRecord& record);
 

@@ -125,5 +125,25 @@ TEST(ByteCodec, NumbersReadBackAtTheirLimits) {
     EXPECT_EQ(ByteReader(bytes).unsigned_number(), std::numeric_limits<std::uint64_t>::max());
 }
 
+TEST(RecordCodec, AReaderGivesEveryRecordInOrderAndChecksTheEnd) {
+    const SyncPayload payload = sample_payload();
+    const std::string bytes = encode_payload(payload);
+    PayloadReader reader = *PayloadReader::open(bytes);
+    EXPECT_EQ(reader.device_name(), payload.device_name);
+    // The end is not read while records are left.
+    EXPECT_FALSE(reader.applied().has_value());
+    for (const SyncRecord& record : payload.records) {
+        EXPECT_EQ(reader.next(), record);
+    }
+    EXPECT_FALSE(reader.next().has_value());
+    EXPECT_EQ(reader.applied(), payload.applied);
+
+    // Cut in the last record: the first still reads, the second does not.
+    const std::string cut = bytes.substr(0, bytes.size() - 100);
+    PayloadReader cut_reader = *PayloadReader::open(cut);
+    EXPECT_TRUE(cut_reader.next().has_value());
+    EXPECT_FALSE(cut_reader.next().has_value());
+}
+
 }  // namespace
 }  // namespace quillnest
