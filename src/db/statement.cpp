@@ -55,6 +55,15 @@ Result<void> Statement::bind_text(int index, std::string_view value) {
     return {};
 }
 
+Result<void> Statement::bind_text_kept(int index, std::string_view value) {
+    const char* data = value.data() != nullptr ? value.data() : "";
+    if (sqlite3_bind_text64(m_statement.get(), index, data, value.size(), SQLITE_STATIC,
+                            SQLITE_UTF8) != SQLITE_OK) {
+        return AppError::database(last_error(m_connection));
+    }
+    return {};
+}
+
 Result<void> Statement::bind_blob(int index, std::string_view bytes) {
     // A null pointer would bind NULL, and an empty blob must stay an empty blob.
     if (sqlite3_bind_blob64(m_statement.get(), index, bytes.data() != nullptr ? bytes.data() : "",

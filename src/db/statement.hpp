@@ -22,6 +22,8 @@ class Statement {
     static Result<Statement> prepare(sqlite3* connection, std::string_view sql);
 
     Result<void> bind_text(int index, std::string_view value);
+    // Binds without a copy, for a value that stays as it is until the statement is reset.
+    Result<void> bind_text_kept(int index, std::string_view value);
     Result<void> bind_int64(int index, std::int64_t value);
     Result<void> bind_blob(int index, std::string_view bytes);
 

@@ -223,7 +223,20 @@ Result<void> write_record(Database::Locked& connection, const EntryColumns& colu
         "mood=excluded.mood, weather=excluded.weather, tags=excluded.tags, date=excluded.date, "
         "created_at=excluded.created_at, updated_at=excluded.updated_at"));
     const ResetOnExit done(upsert);
-    TRY(bind_entry(upsert, entry_of(record)));
+    // The record outlives the statement's use of its texts, so they are bound without copies.
+    const auto text = [](const std::optional<std::string>& value) {
+        return value ? std::string_view(*value) : std::string_view();
+    };
+    const auto field = [&](SyncField which) {
+        return text(record.field(which).value);
+    };
+    int index = 0;
+    for (const std::string_view value :
+         {std::string_view(record.id), field(SyncField::Title), field(SyncField::Content),
+          field(SyncField::Mood), field(SyncField::Weather), field(SyncField::Tags),
+          field(SyncField::Date), text(record.created.value), text(record.updated.value)}) {
+        TRY(upsert.bind_text_kept(++index, value));
+    }
     TRY(upsert.step());
     return {};
 }
@@ -367,21 +380,6 @@ Result<void> forget_written(Database::Locked& connection, std::int64_t before) {
     TRY(remove.bind_int64(1, before));
     TRY(remove.step());
     return {};
-}
-
-DiaryEntry entry_of(const SyncRecord& record) {
-    const auto text = [&](SyncField field) {
-        return record.field(field).value.value_or("");
-    };
-    return DiaryEntry{.id = record.id,
-                      .title = text(SyncField::Title),
-                      .content = text(SyncField::Content),
-                      .mood = text(SyncField::Mood),
-                      .weather = text(SyncField::Weather),
-                      .tags = text(SyncField::Tags),
-                      .date = text(SyncField::Date),
-                      .created_at = record.created.value.value_or(""),
-                      .updated_at = record.updated.value.value_or("")};
 }
 
 }  // namespace quillnest::sync_store

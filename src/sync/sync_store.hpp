@@ -91,9 +91,6 @@ Result<std::optional<std::string>> written_tag(Database::Locked& connection, std
 // has replaced.
 Result<void> forget_written(Database::Locked& connection, std::int64_t before);
 
-// The diary entry of a visible record.
-DiaryEntry entry_of(const SyncRecord& record);
-
 }  // namespace sync_store
 
 }  // namespace quillnest
