@@ -45,20 +45,20 @@ Result<Statement> Statement::prepare(sqlite3* connection, std::string_view sql) 
 }
 
 Result<void> Statement::bind_text(int index, std::string_view value) {
-    // SQLite binds NULL for a null pointer; an empty text must stay an empty text. SQLite takes
-    // its own copy, so a temporary value may be bound.
-    const char* data = value.data() != nullptr ? value.data() : "";
-    if (sqlite3_bind_text64(m_statement.get(), index, data, value.size(), SQLITE_TRANSIENT,
-                            SQLITE_UTF8) != SQLITE_OK) {
-        return AppError::database(last_error(m_connection));
-    }
-    return {};
+    // SQLite takes its own copy, so a temporary value may be bound.
+    return bind_text_as(index, value, SQLITE_TRANSIENT);
 }
 
 Result<void> Statement::bind_text_kept(int index, std::string_view value) {
+    return bind_text_as(index, value, SQLITE_STATIC);
+}
+
+Result<void> Statement::bind_text_as(int index, std::string_view value,
+                                     sqlite3_destructor_type lifetime) {
+    // SQLite binds NULL for a null pointer; an empty text must stay an empty text.
     const char* data = value.data() != nullptr ? value.data() : "";
-    if (sqlite3_bind_text64(m_statement.get(), index, data, value.size(), SQLITE_STATIC,
-                            SQLITE_UTF8) != SQLITE_OK) {
+    if (sqlite3_bind_text64(m_statement.get(), index, data, value.size(), lifetime, SQLITE_UTF8) !=
+        SQLITE_OK) {
         return AppError::database(last_error(m_connection));
     }
     return {};

@@ -53,6 +53,8 @@ class Statement {
 
     Statement(sqlite3* connection, sqlite3_stmt* statement);
 
+    // Binds a text that SQLite copies, or, with SQLITE_STATIC, one it reads where it stands.
+    Result<void> bind_text_as(int index, std::string_view value, sqlite3_destructor_type lifetime);
     [[nodiscard]] AppError column_type_error(int index) const;
 
     sqlite3* m_connection;
