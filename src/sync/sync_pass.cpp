@@ -265,15 +265,25 @@ class Pass {
                 const auto restamp = [&] {
                     return config.clock.tick(now, config.device_id);
                 };
+                // A device that joins has recorded nothing yet, and files list their records in
+                // id order: while the ids keep rising, each record is one never seen here, and
+                // looking it up would only say so.
+                bool unseen = !TRY(sync_store::any_recorded(connection));
+                std::string previous_id;
                 while (reader.records_left() > 0) {
                     auto record = reader.next();
                     if (!record) {
                         return unreadable(std::move(record).error());
                     }
+                    unseen = unseen && (previous_id.empty() || record->id > previous_id);
+                    if (unseen) {
+                        previous_id = record->id;
+                    }
                     observe(config.clock, *record);
                     ahead = std::max(ahead, latest_ms(*record) - now);
                     TRY(apply_record(connection, columns, std::move(*record), restamp,
-                                     Origin::Received));
+                                     Origin::Received,
+                                     unseen ? Lookup::KnownUnseen : Lookup::Needed));
                 }
                 // The end of the file is read before anything of it is kept.
                 applied = reader.applied();
@@ -300,11 +310,14 @@ class Pass {
     }
 
     enum class Origin { Received, ConflictCopy };
+    enum class Lookup { Needed, KnownUnseen };
 
     Result<void> apply_record(Database::Locked& connection, const EntryColumns& columns,
                               SyncRecord incoming, const std::function<Stamp()>& restamp,
-                              Origin origin) {
-        auto local = TRY(sync_store::read_record(connection, columns, incoming.id));
+                              Origin origin, Lookup lookup = Lookup::Needed) {
+        auto local = lookup == Lookup::KnownUnseen
+                         ? std::optional<SyncRecord>()
+                         : TRY(sync_store::read_record(connection, columns, incoming.id));
         const bool is_new = !local;
         SyncRecord merged;
         MergeOutcome outcome;

@@ -270,6 +270,14 @@ Result<std::int64_t> pending_count(Database::Locked& connection) {
     return count.column_int64(0);
 }
 
+Result<bool> any_recorded(Database::Locked& connection) {
+    Statement& query = *TRY(connection.prepare_cached(
+        "SELECT EXISTS (SELECT 1 FROM sync_entries WHERE length(state) > 0)"));
+    const ResetOnExit done(query);
+    TRY(query.step());
+    return TRY(query.column_int64(0)) != 0;
+}
+
 Result<std::vector<std::string>> known_ids(Database::Locked& connection) {
     Statement& rows =
         *TRY(connection.prepare_cached("SELECT id FROM sync_entries WHERE length(state) > 0"));

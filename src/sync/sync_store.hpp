@@ -65,6 +65,8 @@ enum class Which { All, Pending };
 Result<std::vector<SyncRecord>> read_records(Database::Locked& connection,
                                              const EntryColumns& columns, Which which);
 Result<std::int64_t> pending_count(Database::Locked& connection);
+// Whether any entry is recorded, a deleted one too.
+Result<bool> any_recorded(Database::Locked& connection);
 // The ids of every entry recorded, deleted ones too.
 Result<std::vector<std::string>> known_ids(Database::Locked& connection);
 // Marks an entry of a restored diary as one whose version is the folder's: until a record of it
