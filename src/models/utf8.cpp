@@ -48,16 +48,32 @@ std::size_t sequence_length(std::string_view bytes, std::size_t at) {
 
 std::optional<std::string> utf8_problem(std::string_view bytes) {
     constexpr std::uint64_t high_bits = 0x8080808080808080ULL;
+    const auto byte = [&](std::size_t i) {
+        return static_cast<unsigned char>(bytes[i]);
+    };
     std::size_t at = 0;
     while (at < bytes.size()) {
-        // Runs of ASCII, most of a diary's markup and all of a sealed value, go eight at a time.
-        std::uint64_t eight = 0;
-        if (at + sizeof eight <= bytes.size()) {
-            std::memcpy(&eight, bytes.data() + at, sizeof eight);
-            if ((eight & high_bits) == 0) {
-                at += sizeof eight;
-                continue;
+        const unsigned char lead = byte(at);
+        if (lead < 0x80) {
+            // Runs of ASCII, most of a diary's markup and all of a sealed value, go eight at a
+            // time.
+            std::uint64_t eight = 0;
+            if (at + sizeof eight <= bytes.size()) {
+                std::memcpy(&eight, bytes.data() + at, sizeof eight);
+                if ((eight & high_bits) == 0) {
+                    at += sizeof eight;
+                    continue;
+                }
             }
+            ++at;
+            continue;
+        }
+        // Chinese text is mostly three-byte sequences whose second byte may be any continuation
+        // byte: those leads skip the range checks.
+        if (lead >= 0xE1 && lead <= 0xEF && lead != 0xED && at + 3 <= bytes.size() &&
+            (byte(at + 1) & 0xC0) == 0x80 && (byte(at + 2) & 0xC0) == 0x80) {
+            at += 3;
+            continue;
         }
         const std::size_t length = sequence_length(bytes, at);
         if (length == 0) {
