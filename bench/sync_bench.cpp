@@ -132,6 +132,30 @@ void carry(const fs::path& from, const fs::path& to, const std::string& device) 
     }
 }
 
+// A new file put in place the way every sync file is: written under a temporary name, flushed,
+// renamed, and its folder flushed, with nothing else around it.
+void write_flushed(const fs::path& folder, const std::string& name, std::string_view bytes) {
+    const fs::path temporary = folder / ("." + name + ".tmp");
+    const int descriptor =
+        ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR);
+    bool done = descriptor >= 0 &&
+                ::write(descriptor, bytes.data(), bytes.size()) ==
+                    static_cast<ssize_t>(bytes.size()) &&
+                ::fsync(descriptor) == 0;
+    if (descriptor >= 0) {
+        done = ::close(descriptor) == 0 && done;
+    }
+    done = done && ::rename(temporary.c_str(), (folder / name).c_str()) == 0;
+    const int directory = done ? ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1;
+    done = directory >= 0 && ::fsync(directory) == 0;
+    if (directory >= 0) {
+        ::close(directory);
+    }
+    if (!done) {
+        throw std::runtime_error("cannot write " + (folder / name).string());
+    }
+}
+
 // One pass of the diary that compacts its own device folder into a snapshot.
 void compact(AppState& diary) {
     const SyncLimits kept = diary.sync_limits;
@@ -177,7 +201,11 @@ constexpr const char* insert_sql =
 constexpr std::array pairs{
     Pair{"sync_join_10k", 2.00},
     Pair{"sync_change", 3.00},
+    Pair{"sync_change_io", 0.0, "sync_change/floor"},
 };
+
+// About the size of the change file of one edit in `sync_change`.
+constexpr std::size_t change_file_bytes = 620;
 
 constexpr double folder_target = 1.50;
 
@@ -339,6 +367,27 @@ int run(int argc, char** argv) {
                 insert.bind_row(row);
                 insert.run();
             }
+        }
+    });
+
+    // The disk's part of carrying one change, without any of the work around it: the edit's
+    // commit, the change file put in place, and the carrier's copy of it. Only reported: it shows
+    // how much of `sync_change` the way files are written takes by itself on this machine.
+    const fs::path io_from = workspace.file("change-io-from");
+    const fs::path io_to = workspace.file("change-io-to");
+    fs::create_directories(io_from);
+    fs::create_directories(io_to);
+    const std::string change_bytes(change_file_bytes, 'x');
+    add("sync_change_io/ours", [&](benchmark::State& state) {
+        RawStatement insert(raw_floor, insert_sql);
+        Row row = rows.at(rows.size() / 2);
+        for (auto _ : state) {
+            row.id = "io-" + std::to_string(++serial);
+            insert.bind_row(row);
+            insert.run();
+            const std::string name = std::to_string(serial) + ".change";
+            write_flushed(io_from, name, change_bytes);
+            fs::copy_file(io_from / name, io_to / name);
         }
     });
 
