@@ -138,10 +138,10 @@ void write_flushed(const fs::path& folder, const std::string& name, std::string_
     const fs::path temporary = folder / ("." + name + ".tmp");
     const int descriptor =
         ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR);
-    bool done = descriptor >= 0 &&
-                ::write(descriptor, bytes.data(), bytes.size()) ==
-                    static_cast<ssize_t>(bytes.size()) &&
-                ::fsync(descriptor) == 0;
+    bool done =
+        descriptor >= 0 &&
+        ::write(descriptor, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size()) &&
+        ::fsync(descriptor) == 0;
     if (descriptor >= 0) {
         done = ::close(descriptor) == 0 && done;
     }

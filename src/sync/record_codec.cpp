@@ -39,6 +39,21 @@ class DeviceTable {
         return m_ids.size() - 1;
     }
 
+    // Takes in every device the record's stamps name, in the order an encoder meets them, so
+    // that the table can be written before the record.
+    void gather(const SyncRecord& record) {
+        for (const FieldWrite& write : record.fields) {
+            index(write.stamp.device);
+        }
+        index(record.created.stamp.device);
+        index(record.updated.stamp.device);
+        for (const VersionVector* vector : {&record.seen, &record.deleted}) {
+            for (const auto& [device, reading] : vector->readings()) {
+                index(device);
+            }
+        }
+    }
+
     [[nodiscard]] const std::vector<std::string_view>& ids() const { return m_ids; }
 
   private:
@@ -196,14 +211,13 @@ Decoded<void> expect_end(const ByteReader& in) {
 }  // namespace
 
 std::string encode_record_state(const SyncRecord& record) {
+    // One record's devices are known before it is written, so table and record share a buffer.
     DeviceTable devices;
-    ByteWriter body;
-    RecordEncoder(body, devices, FieldText::PresenceOnly).record(record);
+    devices.gather(record);
     ByteWriter out;
     write_devices(out, devices);
-    std::string bytes = out.take();
-    bytes += body.take();
-    return bytes;
+    RecordEncoder(out, devices, FieldText::PresenceOnly).record(record);
+    return out.take();
 }
 
 Decoded<SyncRecord> decode_record_state(std::string_view bytes) {
