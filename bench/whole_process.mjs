@@ -51,15 +51,27 @@ async function fill(env, count) {
   await run(tool('fill_diary'), [join(env.XDG_DATA_HOME, 'cn.tessaloft.quillnest'), String(count), PASSWORD]);
 }
 
+function brotliSize(path) {
+  return brotliCompressSync(readFileSync(path), {
+    params: { [constants.BROTLI_PARAM_QUALITY]: constants.BROTLI_MAX_QUALITY },
+  }).length;
+}
+
+// The start-up bundle is every script and stylesheet but the chunks loaded later; the Markdown
+// renderer is one of those, loaded when an entry is first shown.
 function pageBundle() {
   const assets = join(build, 'page', 'assets');
+  const files = readdirSync(assets).filter((file) => /\.(js|css)$/.test(file));
   let size = 0;
-  for (const name of readdirSync(assets).filter((file) => /\.(js|css)$/.test(file))) {
-    size += brotliCompressSync(readFileSync(join(assets, name)), {
-      params: { [constants.BROTLI_PARAM_QUALITY]: constants.BROTLI_MAX_QUALITY },
-    }).length;
+  for (const name of files.filter((file) => !file.startsWith('lazy-'))) {
+    size += brotliSize(join(assets, name));
   }
   line('page_bundle', size / 1000, 25, 'KB', 1.0);
+  const markdown = files.find((file) => file.startsWith('lazy-render-'));
+  if (markdown === undefined) {
+    throw new Error('no Markdown chunk in the page build');
+  }
+  line('markdown_chunk', brotliSize(join(assets, markdown)) / 1000, 45, 'KB', 1.0);
 }
 
 function timed(command, args, input, output, env) {
@@ -208,16 +220,31 @@ const DASHBOARD_ROUND_TRIP = `
     invoke('get_tag_stats', {}),
   ]).then((answers) => done([performance.now() - began, answers.every((answer) => 'result' in answer)]));`;
 
-async function dashboard100k() {
-  const env = environment('dashboard');
-  await fill(env, 100_000);
+// Unlocks the window's diary and waits for `shown`.
+async function unlock(session, shown) {
+  await session.type("//input[@placeholder='主密码']", PASSWORD);
+  await session.click("//button[text()='解锁']");
+  await session.find(shown, 60_000);
+}
+
+// A window on a new diary of `count` entries, unlocked until its list is read, for `body`.
+async function inUnlockedWindow(name, count, body) {
+  const env = environment(name);
+  await fill(env, count);
   const { driver, port } = await startDriver(env);
   try {
     const session = await Session.start(port, app, ['--automation']);
     await session.navigate('app://localhost/index.html');
-    await session.type("//input[@placeholder='主密码']", PASSWORD);
-    await session.click("//button[text()='解锁']");
-    await session.find('//*[@role="option"]', 60_000);
+    await unlock(session, count > 0 ? '//*[@role="option"]' : "//*[text()='锁定']");
+    await body(session);
+    await session.end();
+  } finally {
+    driver.kill();
+  }
+}
+
+async function dashboard100k() {
+  await inUnlockedWindow('dashboard', 100_000, async (session) => {
     const ours = [];
     const floor = [];
     for (let round = 0; round < ROUNDS; round += 1) {
@@ -230,11 +257,88 @@ async function dashboard100k() {
       }
       floor.push(elapsed);
     }
-    await session.end();
     line('dashboard_page_100k', median(ours), median(floor), 'ms', 2.0);
-  } finally {
-    driver.kill();
+  });
+}
+
+// A 10,000-character entry of Chinese prose with every kind of mark a diary uses.
+function markdownEntry() {
+  const block = [
+    '## 上午',
+    '今天早上六点起床，先去公园跑了**五公里**，路上看到很多人在打太极。回家洗了澡，做了早饭。',
+    '',
+    '- 牛奶和面包',
+    '- 一个苹果',
+    '- 一杯咖啡，读了[一篇文章](https://example.com/article)',
+    '',
+    '### 下午',
+    '下午在家整理书架，把看完的书放到一边，准备送给朋友。*慢慢来，比较快。*',
+    '',
+    '| 时间 | 事情 | 心情 |',
+    '|:--|:--|:--|',
+    '| 九点 | 买菜 | 平静 |',
+    '| 三点 | 看书 | 开心 |',
+    '',
+  ].join('\n');
+  return block.repeat(Math.ceil(10_000 / block.length)).slice(0, 10_000);
+}
+
+// Script text that clicks the list's option named `title` and answers the milliseconds until the
+// entry's title heads the view, `drawn` matches in it and two frames have shown it; `then` runs
+// on the page once it matches, before the frames are waited for.
+const openEntryUntilDrawn = (title, drawn, then = '') => `
+  const [text, done] = arguments;
+  for (const block of document.querySelectorAll('article > .entry-plain')) {
+    block.remove();
   }
+  const began = performance.now();
+  [...document.querySelectorAll('[role=option]')].find((option) => option.textContent.includes('${title}')).click();
+  const check = () => {
+    if (document.querySelector('article h1')?.textContent.includes('${title}') && document.querySelector('${drawn}')) {
+      ${then}
+      requestAnimationFrame(() => requestAnimationFrame(() => done(performance.now() - began)));
+    } else {
+      requestAnimationFrame(check);
+    }
+  };
+  check();`;
+
+// Ours: the entry drawn with its Markdown. The floor: the same click on an empty entry, then the
+// same text put in its place the way the view drew every entry before Markdown, one block of
+// text with its line breaks kept.
+const SHOW_MARKDOWN = openEntryUntilDrawn('一万字', 'article .entry-markdown table');
+const SHOW_PLAIN = openEntryUntilDrawn(
+  '空白',
+  'article',
+  `const block = document.createElement('div');
+   block.className = 'entry-plain';
+   block.textContent = text;
+   document.querySelector('article').append(block);`,
+);
+
+async function markdownView10k() {
+  await inUnlockedWindow('markdown', 0, async (session) => {
+    const text = markdownEntry();
+    await session.executeAsync(
+      `const [text, done] = arguments;
+       ${PAGE_INVOKE}
+       Promise.all([
+         invoke('create_entry', { req: { title: '一万字', content: text } }),
+         invoke('create_entry', { req: { title: '空白', content: '' } }),
+       ]).then(done);`,
+      [text],
+    );
+    // The list is read again when the diary is unlocked.
+    await session.click("//*[text()='锁定']");
+    await unlock(session, "//*[@role='option'][contains(., '一万字')]");
+    const ours = [];
+    const floor = [];
+    for (let round = 0; round < ROUNDS; round += 1) {
+      ours.push(await session.executeAsync(SHOW_MARKDOWN, [text]));
+      floor.push(await session.executeAsync(SHOW_PLAIN, [text]));
+    }
+    line('markdown_view_10k', median(ours), median(floor), 'ms', 1.5);
+  });
 }
 
 try {
@@ -243,6 +347,7 @@ try {
   await startAndMemory();
   await diary10k();
   await dashboard100k();
+  await markdownView10k();
 } finally {
   rmSync(scratch, { recursive: true, force: true });
 }

@@ -9,6 +9,8 @@ export default defineConfig({
     modulePreload: false,
     cssCodeSplit: false,
     assetsInlineLimit: 0,
+    // Chunks loaded after start-up carry "lazy-" so that the start-up bundle can be told apart.
+    rollupOptions: { output: { chunkFileNames: 'assets/lazy-[name]-[hash].js' } },
   },
   test: {
     environment: 'happy-dom',

@@ -49,9 +49,10 @@ describe('DiaryPage', () => {
     fireEvent.click(await screen.findByText('😊 第一篇'));
     expect(screen.getByText('生活')).toBeTruthy();
     expect(screen.getByText('工作')).toBeTruthy();
-    expect(screen.getByText(/第一行/).textContent).toBe('第一行\n  第二行');
+    // The text is drawn once its renderer has arrived; each typed line stays a line.
+    expect((await screen.findByText(/第一行/)).innerHTML).toBe('第一行<br>第二行');
     fireEvent.click(screen.getByText(`${second.mood} ${second.title}`));
-    expect(screen.getByText(second.content)).toBeTruthy();
+    expect(await screen.findByText(second.content)).toBeTruthy();
     expect(screen.getByText('<img src=x onerror="window.hacked=6">')).toBeTruthy();
     expect(document.querySelector('img, script, b, svg[onload]')).toBeNull();
     expect((window as { hacked?: number }).hacked).toBeUndefined();

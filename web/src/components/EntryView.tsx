@@ -1,3 +1,4 @@
+import { EntryBody } from './EntryBody';
 import { tagPills } from '../entry_form';
 import { Pencil, Trash2 } from '../icons';
 import { iconButton } from '../styles';
@@ -56,9 +57,7 @@ export function EntryView({ entry, onEdit, onDelete }: Props) {
           ))}
         </div>
       )}
-      <div style={{ fontSize: '15px', lineHeight: 1.8, whiteSpace: 'pre-wrap', overflowWrap: 'anywhere' }}>
-        {entry.content}
-      </div>
+      <EntryBody content={entry.content} />
     </article>
   );
 }

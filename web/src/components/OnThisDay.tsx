@@ -1,11 +1,10 @@
+import { plainFirstLine } from '../markdown/plain';
 import type { DiaryEntry } from '../types';
 
 interface Props {
   entries: DiaryEntry[];
   onOpen: (entry: DiaryEntry) => void;
 }
-
-const firstLine = (content: string) => content.split('\n').find((line) => line.trim() !== '') ?? '';
 
 const oneLine = { whiteSpace: 'nowrap', overflow: 'hidden', textOverflow: 'ellipsis' } as const;
 
@@ -43,7 +42,7 @@ export function OnThisDay({ entries, onOpen }: Props) {
                 </span>
               </div>
               <div style={{ fontSize: '13px', color: 'var(--text-secondary)', marginTop: '2px', ...oneLine }}>
-                {firstLine(entry.content)}
+                {plainFirstLine(entry.content)}
               </div>
             </button>
           </li>

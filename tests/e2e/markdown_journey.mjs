@@ -1,0 +1,147 @@
+// Entries written with Markdown, drawn in the real window: every element a person may use, and
+// entries built to attack the page, which must come out as text with nothing run. Each screen is
+// looked at at 100 % and 200 % and audited. Run in both appearances.
+import assert from 'node:assert/strict';
+import { after, before, test } from 'node:test';
+import { expectAccessible } from './audit.mjs';
+import { PAGE_INVOKE, createPassword, keep, openApp } from './steps.mjs';
+import { byPlaceholder, byText, settle } from './webdriver.mjs';
+
+const PASSWORD = '格式 correct horse';
+const CONTROL = '\uE009';
+const NUMPAD_ADD = '\uE025';
+const NUMPAD_SUBTRACT = '\uE027';
+
+const FORMATTED = [
+  '# 周末',
+  '今天去了**西湖**，天气*很好*，~~没有~~下雨。',
+  '第二行紧跟着第一行。',
+  '',
+  '## 做了什么',
+  '- 早上跑步',
+  '- 中午吃面',
+  '  1. 牛肉面',
+  '  2. 小菜',
+  '- [x] 洗衣服',
+  '- [ ] 买菜',
+  '',
+  '> 读到一句话：慢慢来，比较快。',
+  '',
+  '### 记账',
+  '| 时间 | 事情 | 花费 |',
+  '|:--|:--|--:|',
+  '| 早 | 早饭 | 12 |',
+  '| 晚 | 电影 | 45 |',
+  '',
+  '用 `git log` 看了看，写了一段：',
+  '```',
+  'for day in week:',
+  '    write(day)',
+  '```',
+  '',
+  '---',
+  '',
+  '链接：[博客](https://example.com/blog) 和 <mailto:me@example.com>',
+].join('\n');
+
+const HOSTILE = [
+  '<script>window.hacked = 1</script>',
+  '<img src=x onerror="window.hacked = 2">',
+  '<svg onload="window.hacked = 3"><circle r="5"/></svg>',
+  '[点我](javascript:window.hacked=4) [数据](data:text/html,<script>parent.hacked=5</script>)',
+  '<javascript:window.hacked=6> <iframe src="app://localhost/index.html"></iframe>',
+  '&lt;b&gt;实体&lt;/b&gt; <a href="javascript:window.hacked=7" onclick="window.hacked=8">链</a>',
+].join('\n\n');
+const TOO_DEEP = `${'> '.repeat(300)}很深`;
+
+export function markdownJourney(appearance, shots) {
+  let session;
+
+  before(async () => {
+    session = await openApp();
+  });
+
+  after(async () => {
+    await session?.end();
+  });
+
+  async function create(title, content) {
+    const done = await session.executeAsync(
+      `const done = arguments[arguments.length - 1];
+       ${PAGE_INVOKE}
+       invoke('create_entry', { req: { title: arguments[0], content: arguments[1], mood: '😊', weather: '☀️' } })
+         .then(done);`,
+      [title, content],
+    );
+    assert.equal(done.err, undefined, JSON.stringify(done));
+  }
+
+  async function zoom(key, times) {
+    for (let step = 0; step < times; step += 1) {
+      await session.keys(CONTROL, key, CONTROL);
+    }
+  }
+
+  test(`formatted entries are drawn as formatted, hostile ones as text (${appearance})`, async () => {
+    await createPassword(session, PASSWORD);
+    await create('格式', FORMATTED);
+    await create('攻击', HOSTILE);
+    await create('很深', TOO_DEEP);
+    // The list reads the diary again at unlock.
+    await session.click(byText('锁定'));
+    await session.type(byPlaceholder('主密码'), PASSWORD);
+    await session.click(byText('解锁'));
+
+    await session.click(byText('😊 格式'));
+    const body = "//article//*[contains(@class, 'entry-markdown')]";
+    await session.find(`${body}/h2[text()='周末']`);
+    for (const element of [
+      '/p/strong[text()="西湖"]',
+      '/p/em[text()="很好"]',
+      '/p/del[text()="没有"]',
+      '/h3[text()="做了什么"]',
+      '/ul/li/ol/li[text()="牛肉面"]',
+      '/ul/li[@class="task"]/input[@type="checkbox"][@aria-label="已完成"]',
+      '/ul/li[@class="task"]/input[@type="checkbox"][@aria-label="未完成"]',
+      '/blockquote/p',
+      '/table/tbody/tr/td[text()="电影"]',
+      '/p/code[text()="git log"]',
+      '/pre/code',
+      '/hr',
+      '/p/a[@href="https://example.com/blog"][@target="_blank"][text()="博客"]',
+      '/p/a[@href="mailto:me@example.com"]',
+    ]) {
+      await session.find(`${body}${element}`);
+    }
+    assert.match(await session.text(`${body}/p[1]`), /下雨。\n第二行紧跟着第一行。/);
+    await keep(session, `${shots}-formatted`);
+    await session.execute("document.querySelector('article hr').scrollIntoView({ block: 'center' });");
+    await keep(session, `${shots}-formatted-end`);
+    await expectAccessible(session, `formatted entry (${appearance})`);
+    await zoom(NUMPAD_ADD, 10);
+    await settle(() => session.execute('return window.innerWidth;'), (width) => width < 600);
+    await keep(session, `${shots}-formatted-200`);
+    await expectAccessible(session, `formatted entry at 200 % (${appearance})`);
+    await zoom(NUMPAD_SUBTRACT, 10);
+
+    await session.click(byText('😊 攻击'));
+    await session.find(`${body}//*[contains(text(), '<script>window.hacked = 1</script>')]`);
+    const found = await session.execute(
+      `const article = document.querySelector('article .entry-markdown');
+       return {
+         hacked: window.hacked ?? null,
+         foreign: [...article.querySelectorAll('script, img, svg, iframe, object, embed, style')].length,
+         links: [...article.querySelectorAll('a')].map((link) => link.getAttribute('href')),
+         handlers: [...article.querySelectorAll('*')].flatMap((element) =>
+           element.getAttributeNames().filter((name) => name.startsWith('on'))),
+       };`,
+    );
+    assert.deepEqual(found, { hacked: null, foreign: 0, links: [], handlers: [] });
+    await keep(session, `${shots}-hostile`);
+    await expectAccessible(session, `hostile entry (${appearance})`);
+
+    // Deeper than the parser follows, the text is shown as typed rather than cut short.
+    await session.click(byText('😊 很深'));
+    await session.find("//article//*[contains(@class, 'entry-plain')][contains(text(), '很深')]");
+  });
+}

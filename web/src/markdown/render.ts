@@ -1,0 +1,203 @@
+// An entry's Markdown turned into Preact elements. The parser's tokens are mapped one by one to a
+// fixed set of elements, so nothing an entry holds can become markup of its own: raw HTML is
+// never parsed, and a link keeps its address only for the schemes a browser outside may open.
+import MarkdownIt from 'markdown-it';
+import { h, type ComponentChild } from 'preact';
+
+type Token = ReturnType<InstanceType<typeof MarkdownIt>['parse']>[number];
+
+const parser = new MarkdownIt('default', { html: false, breaks: true, linkify: true });
+// Leading spaces in a diary indent a line; they never make it a block of code.
+parser.disable('code');
+// Only addresses written with their scheme become links: "readme.md" stays a file name.
+parser.linkify.set({ fuzzyLink: false, fuzzyEmail: false });
+
+// At its nesting limit the parser drops the rest of the text without a word; an entry that goes
+// that deep is shown as typed instead.
+const tokenize = parser.block.tokenize.bind(parser.block);
+parser.block.tokenize = (state, startLine, endLine) => {
+  if (state.level >= parser.options.maxNesting) {
+    (state.env as { tooDeep?: boolean }).tooDeep = true;
+  }
+  tokenize(state, startLine, endLine);
+};
+
+const openableSchemes = ['http:', 'https:', 'mailto:'];
+
+export function openableLink(href: string): boolean {
+  try {
+    return openableSchemes.includes(new URL(href).protocol);
+  } catch {
+    return false;
+  }
+}
+
+interface Frame {
+  tag: string | null;
+  props: Record<string, unknown> | null;
+  children: ComponentChild[];
+}
+
+// The first heading level of an entry's text: the entry's title is the page's h1.
+const headingBase = 1;
+const deepestHeading = 6;
+
+const blockTags: Record<string, string> = {
+  bullet_list_open: 'ul',
+  ordered_list_open: 'ol',
+  list_item_open: 'li',
+  blockquote_open: 'blockquote',
+  table_open: 'table',
+  thead_open: 'thead',
+  tbody_open: 'tbody',
+  tr_open: 'tr',
+  th_open: 'th',
+  td_open: 'td',
+  strong_open: 'strong',
+  em_open: 'em',
+  s_open: 'del',
+};
+
+const taskMarker = /^\[([ xX])\][ \t]/;
+
+function alignment(token: Token): Record<string, unknown> | null {
+  const style = token.attrGet('style');
+  const match = typeof style === 'string' ? /^text-align:(left|center|right)$/.exec(style) : null;
+  return match ? { style: { textAlign: match[1] } } : null;
+}
+
+function opened(token: Token): Frame {
+  switch (token.type) {
+    case 'paragraph_open':
+      // A tight list's items hold their text without a paragraph around it.
+      return { tag: token.hidden ? null : 'p', props: null, children: [] };
+    case 'heading_open': {
+      const level = Math.min(Number(token.tag.slice(1)) + headingBase, deepestHeading);
+      return { tag: `h${level}`, props: null, children: [] };
+    }
+    case 'ordered_list_open': {
+      const start = token.attrGet('start');
+      return { tag: 'ol', props: start === null ? null : { start: Number(start) }, children: [] };
+    }
+    case 'th_open':
+    case 'td_open':
+      return { tag: blockTags[token.type] ?? null, props: alignment(token), children: [] };
+    case 'link_open': {
+      const href = token.attrGet('href');
+      if (typeof href === 'string' && openableLink(href)) {
+        return {
+          tag: 'a',
+          props: { href, target: '_blank', rel: 'noopener noreferrer' },
+          children: [],
+        };
+      }
+      return { tag: null, props: null, children: [] };
+    }
+    default:
+      return { tag: blockTags[token.type] ?? null, props: null, children: [] };
+  }
+}
+
+// Elements nest no deeper than this: past it, what a mark would have wrapped joins its parent,
+// so that a text of thousands of nested marks cannot exhaust the stack that draws it.
+const deepestElement = 40;
+
+function append(into: ComponentChild[], children: ComponentChild[]): void {
+  for (const child of children) {
+    into.push(child);
+  }
+}
+
+function close(frame: Frame, parent: Frame): void {
+  if (frame.tag === null) {
+    append(parent.children, frame.children);
+  } else {
+    parent.children.push(h(frame.tag, frame.props, frame.children));
+  }
+}
+
+function checkbox(done: boolean): ComponentChild {
+  return h('input', {
+    type: 'checkbox',
+    checked: done,
+    disabled: true,
+    'aria-label': done ? '已完成' : '未完成',
+    class: 'task-box',
+  });
+}
+
+// A list item that begins "[ ] " or "[x] " is a task: its marker becomes a box that cannot be
+// changed here, since the entry's text is its only record.
+function taskOf(inline: Token): boolean | null {
+  const first = inline.children?.[0];
+  if (!first || first.type !== 'text') {
+    return null;
+  }
+  const match = taskMarker.exec(first.content);
+  if (!match) {
+    return null;
+  }
+  first.content = first.content.slice(match[0].length);
+  return match[1] !== ' ';
+}
+
+function leaf(token: Token): ComponentChild {
+  switch (token.type) {
+    case 'text':
+      return token.content;
+    case 'softbreak':
+    case 'hardbreak':
+      return h('br', null);
+    case 'code_inline':
+      return h('code', null, token.content);
+    case 'fence':
+    case 'code_block':
+      return h('pre', null, h('code', null, token.content.replace(/\n$/, '')));
+    case 'hr':
+      return h('hr', null);
+    default:
+      // An image's description, and anything else, is shown as the text it holds.
+      return token.content;
+  }
+}
+
+function build(tokens: Token[], depth = 0): ComponentChild[] {
+  const root: Frame = { tag: null, props: null, children: [] };
+  const stack: Frame[] = [root];
+  for (let index = 0; index < tokens.length; index += 1) {
+    const token = tokens[index];
+    const top = stack[stack.length - 1];
+    if (token.type === 'inline') {
+      append(top.children, build(token.children ?? [], depth + stack.length));
+    } else if (token.nesting === 1) {
+      const frame =
+        depth + stack.length > deepestElement
+          ? { tag: null, props: null, children: [] }
+          : opened(token);
+      if (token.type === 'list_item_open') {
+        const inline = tokens[index + 2];
+        const done = tokens[index + 1]?.type === 'paragraph_open' && inline?.type === 'inline'
+          ? taskOf(inline)
+          : null;
+        if (done !== null && frame.tag !== null) {
+          frame.props = { class: 'task' };
+          frame.children.push(checkbox(done));
+        }
+      }
+      stack.push(frame);
+    } else if (token.nesting === -1 && stack.length > 1) {
+      stack.pop();
+      close(top, stack[stack.length - 1]);
+    } else {
+      top.children.push(leaf(token));
+    }
+  }
+  return root.children;
+}
+
+// The entry's elements, or null when its text is better shown as typed.
+export function renderMarkdown(source: string): ComponentChild[] | null {
+  const env: { tooDeep?: boolean } = {};
+  const tokens = parser.parse(source, env);
+  return env.tooDeep ? null : build(tokens);
+}
