@@ -67,7 +67,7 @@ function pageBundle() {
     size += brotliSize(join(assets, name));
   }
   line('page_bundle', size / 1000, 25, 'KB', 1.0);
-  const markdown = files.find((file) => file.startsWith('lazy-render-'));
+  const markdown = files.find((file) => file.startsWith('lazy-markdown-'));
   if (markdown === undefined) {
     throw new Error('no Markdown chunk in the page build');
   }

@@ -100,6 +100,10 @@ test('set up, write, find, open, edit and delete an entry, visit every page, zoo
   await tabTo('input 标签');
   await typeKeys('walk');
   await press(KEY.tab);
+  await expectFocus('button 加粗');
+  await press(KEY.right);
+  await expectFocus('button 斜体');
+  await press(KEY.tab);
   await expectFocus('textarea 内容');
   await typeKeys('Umbrella forgotten.');
   await keep(session, '70-keyboard-editor');

@@ -1,4 +1,4 @@
 // The Markdown journey in the dark appearance.
 import { markdownJourney } from './markdown_journey.mjs';
 
-markdownJourney('dark', '71-markdown-dark');
+markdownJourney('dark', '91-markdown-dark');

@@ -1,4 +1,4 @@
 // The Markdown journey in the light appearance.
 import { markdownJourney } from './markdown_journey.mjs';
 
-markdownJourney('light', '70-markdown');
+markdownJourney('light', '90-markdown');

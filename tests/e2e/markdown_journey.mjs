@@ -144,4 +144,44 @@ export function markdownJourney(appearance, shots) {
     await session.click(byText('😊 很深'));
     await session.find("//article//*[contains(@class, 'entry-plain')][contains(text(), '很深')]");
   });
+
+  test(`the editor formats with its toolbar and shortcuts, undoes, and previews (${appearance})`, async () => {
+    const text = byPlaceholder('写下今天的故事...');
+    const value = () => session.value(text);
+    const select = (from, to) =>
+      session.execute('document.querySelector("textarea").setSelectionRange(arguments[0], arguments[1]);', [from, to]);
+    await session.click("//button[@aria-label='写日记']");
+    await session.type(byPlaceholder('标题 *'), '工具栏');
+    await session.type(text, '今天很好');
+    await session.find("//*[@role='toolbar'][@aria-label='格式']");
+    await select(2, 4);
+    await session.click("//*[@role='toolbar']//button[@aria-label='加粗']");
+    assert.equal(await value(), '今天**很好**');
+    // Ctrl+Z on a keyboard reaches the window's undo accelerator, which runs this editing
+    // command; the driver's keys go to the page alone.
+    await session.execute("document.execCommand('undo');");
+    assert.equal(await settle(value, (shown) => shown === '今天很好'), '今天很好');
+    await select(0, 2);
+    await session.keys(CONTROL, 'i', CONTROL);
+    assert.equal(await value(), '*今天*很好');
+    await select(6, 6);
+    await session.keys(CONTROL, 'k', CONTROL);
+    assert.equal(await value(), '*今天*很好[链接文字](https://)');
+    await keep(session, `${shots}-toolbar`);
+    await expectAccessible(session, `editor toolbar (${appearance})`);
+
+    await session.click("//*[@role='toolbar']//button[normalize-space(.)='预览']");
+    await session.find("//section[@aria-label='预览']//em[text()='今天']");
+    await keep(session, `${shots}-preview`);
+    await expectAccessible(session, `editor preview (${appearance})`);
+    await session.click("//*[@role='toolbar']//button[normalize-space(.)='预览']");
+    await session.gone("//section[@aria-label='预览']");
+    await session.click(byText('保存'));
+    await session.click(byText('😊 工具栏'));
+    // An address that is only a scheme opens nothing: its words stay, as text, until one is typed.
+    const saved = "//article//*[contains(@class, 'entry-markdown')]/p";
+    await session.find(`${saved}/em[text()='今天']`);
+    assert.equal(await session.text(saved), '今天很好链接文字');
+    await session.gone(`${saved}/a`);
+  });
 }

@@ -1,4 +1,5 @@
 import { useRef } from 'preact/hooks';
+import { rovingTarget } from '../roving';
 
 interface Props {
   label: string;
@@ -10,25 +11,6 @@ interface Props {
   gap: number;
   fade: boolean;
   onPick: (choice: string) => void;
-}
-
-// Where each key moves within the row, as radio groups do: the arrows step and wrap, Home and
-// End jump to the ends.
-function target(key: string, from: number, count: number): number | undefined {
-  switch (key) {
-    case 'ArrowRight':
-    case 'ArrowDown':
-      return (from + 1) % count;
-    case 'ArrowLeft':
-    case 'ArrowUp':
-      return (from - 1 + count) % count;
-    case 'Home':
-      return 0;
-    case 'End':
-      return count - 1;
-    default:
-      return undefined;
-  }
 }
 
 // A row of emoji; the chosen one at full strength, the others faded. The row is one tab stop,
@@ -45,7 +27,7 @@ export function EmojiPicker(props: Props) {
       onPick(choices[index]);
       return;
     }
-    const next = target(event.key, index, choices.length);
+    const next = rovingTarget(event.key, index, choices.length);
     if (next === undefined) {
       return;
     }

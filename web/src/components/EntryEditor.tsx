@@ -1,9 +1,11 @@
-import { useRef } from 'preact/hooks';
+import { useRef, useState } from 'preact/hooks';
 import { useDialogFocus } from '../dialog_focus';
 import type { EntryForm } from '../entry_form';
 import { X } from '../icons';
 import { MOOD_PALETTE, WEATHER_PALETTE } from '../palettes';
 import { EmojiPicker } from './EmojiPicker';
+import { EntryBody } from './EntryBody';
+import { MarkdownTools } from './MarkdownTools';
 import { iconButton } from '../styles';
 import { DialogFooter, Overlay, dialogBox } from './Overlay';
 
@@ -28,6 +30,8 @@ const field = {
 export function EntryEditor({ title, form, onChange, onSave, onClose }: Props) {
   const box = useRef<HTMLDivElement>(null);
   const titleField = useRef<HTMLInputElement>(null);
+  const contentField = useRef<HTMLTextAreaElement>(null);
+  const [preview, setPreview] = useState(false);
   useDialogFocus(box, { initial: () => titleField.current, onEscape: onClose });
   const set = (change: EntryForm) => onChange({ ...form, ...change });
   const onKeyDown = (event: KeyboardEvent) => {
@@ -110,14 +114,28 @@ export function EntryEditor({ title, form, onChange, onSave, onClose }: Props) {
             onInput={(event) => set({ tags: event.currentTarget.value })}
             style={{ ...field, fontSize: '14px' }}
           />
+          <MarkdownTools field={contentField} preview={preview} onPreview={setPreview} />
+          {/* Hidden rather than removed during the preview, so that its undo history stays. */}
           <textarea
+            ref={contentField}
             placeholder="写下今天的故事..."
             aria-label="内容"
             rows={10}
             value={form.content ?? ''}
             onInput={(event) => set({ content: event.currentTarget.value })}
-            style={{ ...field, fontSize: '14px', lineHeight: 1.6, resize: 'vertical' }}
+            style={{
+              ...field,
+              fontSize: '14px',
+              lineHeight: 1.6,
+              resize: 'vertical',
+              display: preview ? 'none' : 'block',
+            }}
           />
+          {preview && (
+            <section aria-label="预览" style={{ ...field, minHeight: '246px' }}>
+              <EntryBody content={form.content ?? ''} />
+            </section>
+          )}
         </div>
         <DialogFooter
           onCancel={onClose}

@@ -1,20 +1,20 @@
-// The Markdown renderer is its own chunk, fetched when an entry is first shown: the lock screen
-// and the list never need it.
-import type { ComponentChild } from 'preact';
+// The Markdown chunk is fetched when an entry is first shown or the editor first opens: the lock
+// screen and the list never need it.
+import type * as Chunk from './markdown';
 
-export type Renderer = (source: string) => ComponentChild[] | null;
+export type MarkdownChunk = typeof Chunk;
 
-let loading: Promise<Renderer> | null = null;
-let loaded: Renderer | null = null;
+let loading: Promise<MarkdownChunk> | null = null;
+let loaded: MarkdownChunk | null = null;
 
-export function loadedRenderer(): Renderer | null {
+export function loadedMarkdown(): MarkdownChunk | null {
   return loaded;
 }
 
-export function loadRenderer(): Promise<Renderer> {
-  loading ??= import('./render').then((module) => {
-    loaded = module.renderMarkdown;
-    return loaded;
+export function loadMarkdown(): Promise<MarkdownChunk> {
+  loading ??= import('./markdown').then((chunk) => {
+    loaded = chunk;
+    return chunk;
   });
   return loading;
 }
