@@ -113,13 +113,15 @@ describe('hostile Markdown', () => {
     expect(drawn('<b onclick="x()">粗</b>').textContent).toBe('<b onclick="x()">粗</b>');
   });
 
-  test('very deep nesting and a 10 MB entry render without running away', () => {
+  test('very deep nesting and a 10 MB entry are shown without running away', () => {
     // Deeper than the parser follows, a text is handed back to be shown as typed, never cut.
     expect(renderMarkdown(`${'> '.repeat(5000)}深处`)).toBeNull();
     expect(renderMarkdown(`${'- '.repeat(5000)}列表`)).toBeNull();
     expect(drawn(`${'*'.repeat(5000)}星${'*'.repeat(5000)}`).textContent).toContain('星');
-    const large = '## 一天\n\n今天去公园散步，**天气**很好。\n- 一项\n\n'.repeat(250_000).slice(0, 10_000_000);
-    expect(renderMarkdown(large)?.length).toBeGreaterThan(1000);
+    const day = '## 一天\n\n今天去公园散步，**天气**很好。\n- 一项\n\n';
+    expect(renderMarkdown(day.repeat(5_000).slice(0, 200_000))?.length).toBeGreaterThan(1000);
+    // A 10 MB entry is handed back whole, to be shown as typed at once.
+    expect(renderMarkdown(day.repeat(250_000).slice(0, 10_000_000))).toBeNull();
   }, 60_000);
 });
 

@@ -195,8 +195,15 @@ function build(tokens: Token[], depth = 0): ComponentChild[] {
   return root.children;
 }
 
+// Past this length an entry is shown as typed: formatting it would hold the window for seconds
+// (a tenth of a second at this length here), where plain text is drawn at once.
+const longestFormatted = 200_000;
+
 // The entry's elements, or null when its text is better shown as typed.
 export function renderMarkdown(source: string): ComponentChild[] | null {
+  if (source.length > longestFormatted) {
+    return null;
+  }
   const env: { tooDeep?: boolean } = {};
   const tokens = parser.parse(source, env);
   return env.tooDeep ? null : build(tokens);
