@@ -331,9 +331,10 @@ async function markdownView10k() {
     // The list is read again when the diary is unlocked.
     await session.click("//*[text()='锁定']");
     await unlock(session, "//*[@role='option'][contains(., '一万字')]");
+    // Each round is short and timed to the millisecond, so this figure takes more of them.
     const ours = [];
     const floor = [];
-    for (let round = 0; round < ROUNDS; round += 1) {
+    for (let round = 0; round < 3 * ROUNDS; round += 1) {
       ours.push(await session.executeAsync(SHOW_MARKDOWN, [text]));
       floor.push(await session.executeAsync(SHOW_PLAIN, [text]));
     }
