@@ -24,7 +24,7 @@ parser.block.tokenize = (state, startLine, endLine) => {
 
 const openableSchemes = ['http:', 'https:', 'mailto:'];
 
-export function openableLink(href: string): boolean {
+function openableLink(href: string): boolean {
   try {
     return openableSchemes.includes(new URL(href).protocol);
   } catch {
@@ -38,7 +38,7 @@ interface Frame {
   children: ComponentChild[];
 }
 
-// The first heading level of an entry's text: the entry's title is the page's h1.
+// Headings in an entry's text sit a level under its title, the page's h1.
 const headingBase = 1;
 const deepestHeading = 6;
 
