@@ -142,4 +142,11 @@ describe('plain text of an entry', () => {
     expect(plainFirstLine('```\n\n---\n|--|--|\n## 真正的第一行\n第二行')).toBe('真正的第一行');
     expect(plainFirstLine('')).toBe('');
   });
+
+  test('a first line of megabytes is cut to what a card can show before any pattern runs', () => {
+    // Unclosed marks make the patterns quadratic: 80 KB of "**a " took ten seconds uncut.
+    for (const line of ['*'.repeat(5_000_000), '|-'.repeat(2_500_000) + 'x', '**a '.repeat(1_250_000), '_a '.repeat(1_500_000)]) {
+      expect(plainFirstLine(`${line}\n第二行`).length).toBeLessThanOrEqual(400);
+    }
+  });
 });

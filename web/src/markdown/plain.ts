@@ -41,10 +41,14 @@ export function plainLine(line: string): string {
   return text.replace(setAside, (_, code: string) => String.fromCharCode(Number(code))).trim();
 }
 
+// More of a line than one line of a card can show is never looked at, so that no pattern runs
+// over a line of megabytes.
+const longestShown = 400;
+
 // The first line of an entry that still says something once its marks are off.
 export function plainFirstLine(content: string): string {
   for (const line of content.split('\n')) {
-    const text = plainLine(line);
+    const text = plainLine(line.slice(0, longestShown));
     if (text !== '') {
       return text;
     }
