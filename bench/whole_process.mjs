@@ -141,20 +141,31 @@ async function startDriver(env) {
   throw new Error('WebKitWebDriver did not start');
 }
 
-// Script text that clicks the button among `buttons` whose text is `label` and answers the
-// milliseconds until `drawn` matches an element and two frames have shown it.
-const clickUntilDrawn = (buttons, label, drawn) => `
-  const done = arguments[0];
+// Script text that runs `setup` untimed, then `click`, and answers the milliseconds until
+// `ready` holds and two frames have shown the page; `then` runs once it holds, before the frames
+// are waited for. The script's last argument is the answer's callback, its first `text`.
+const untilDrawn = ({ setup = '', click, ready, then = '' }) => `
+  const done = arguments[arguments.length - 1];
+  const text = arguments[0];
+  ${setup}
   const began = performance.now();
-  [...document.querySelectorAll('${buttons}')].find((button) => button.textContent === '${label}').click();
+  ${click};
   const check = () => {
-    if (document.querySelector('${drawn}')) {
+    if (${ready}) {
+      ${then}
       requestAnimationFrame(() => requestAnimationFrame(() => done(performance.now() - began)));
     } else {
       requestAnimationFrame(check);
     }
   };
   check();`;
+
+// Clicks the button among `buttons` whose text is `label`, until `drawn` matches an element.
+const clickUntilDrawn = (buttons, label, drawn) =>
+  untilDrawn({
+    click: `[...document.querySelectorAll('${buttons}')].find((button) => button.textContent === '${label}').click()`,
+    ready: `document.querySelector('${drawn}')`,
+  });
 
 // From the click on 解锁 until the list is on screen.
 const UNLOCK_TO_LIST = clickUntilDrawn('button', '解锁', '[role=option]');
@@ -283,25 +294,17 @@ function markdownEntry() {
   return block.repeat(Math.ceil(10_000 / block.length)).slice(0, 10_000);
 }
 
-// Script text that clicks the list's option named `title` and answers the milliseconds until the
-// entry's title heads the view, `drawn` matches in it and two frames have shown it; `then` runs
-// on the page once it matches, before the frames are waited for.
-const openEntryUntilDrawn = (title, drawn, then = '') => `
-  const [text, done] = arguments;
-  for (const block of document.querySelectorAll('article > .entry-plain')) {
-    block.remove();
-  }
-  const began = performance.now();
-  [...document.querySelectorAll('[role=option]')].find((option) => option.textContent.includes('${title}')).click();
-  const check = () => {
-    if (document.querySelector('article h1')?.textContent.includes('${title}') && document.querySelector('${drawn}')) {
-      ${then}
-      requestAnimationFrame(() => requestAnimationFrame(() => done(performance.now() - began)));
-    } else {
-      requestAnimationFrame(check);
-    }
-  };
-  check();`;
+// Clicks the list's option named `title`, until the entry's title heads the view and `drawn`
+// matches in it; what the floor added to the view before is taken away first.
+const openEntryUntilDrawn = (title, drawn, then = '') =>
+  untilDrawn({
+    setup: `for (const block of document.querySelectorAll('article > .entry-plain')) {
+      block.remove();
+    }`,
+    click: `[...document.querySelectorAll('[role=option]')].find((option) => option.textContent.includes('${title}')).click()`,
+    ready: `document.querySelector('article h1')?.textContent.includes('${title}') && document.querySelector('${drawn}')`,
+    then,
+  });
 
 // Ours: the entry drawn with its Markdown. The floor: the same click on an empty entry, then the
 // same text put in its place the way the view drew every entry before Markdown, one block of
