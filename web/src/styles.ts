@@ -34,6 +34,15 @@ export const plainWideButton = {
 // A short line of secondary text: a heading within a page, or a note where content would be.
 export const mutedLine = { fontSize: '13px', color: 'var(--text-secondary)' } as const;
 
+// The editor's formatting row; its place is kept with the same box before the row arrives.
+export const formatRow = {
+  display: 'flex',
+  alignItems: 'center',
+  gap: '2px',
+  minHeight: '32px',
+  marginBottom: '-6px',
+} as const;
+
 // An icon alone as a button: no box of its own, the icon's colour from the surrounding text.
 export const iconButton = {
   display: 'flex',

@@ -1,5 +1,6 @@
 import type { RefObject } from 'preact';
 import { useMarkdown } from '../markdown/use_markdown';
+import { formatRow } from '../styles';
 
 interface Props {
   field: RefObject<HTMLTextAreaElement>;
@@ -11,5 +12,5 @@ interface Props {
 // the text below does not move when it appears.
 export function MarkdownTools(props: Props) {
   const { chunk } = useMarkdown();
-  return chunk ? <chunk.FormatToolbar {...props} /> : <div style={{ height: '32px', marginBottom: '-6px' }} />;
+  return chunk ? <chunk.FormatToolbar {...props} /> : <div style={formatRow} />;
 }

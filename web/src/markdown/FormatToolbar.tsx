@@ -2,7 +2,7 @@ import type { RefObject } from 'preact';
 import { useEffect, useRef, useState } from 'preact/hooks';
 import { Bold, Code, Eye, Heading2, Italic, Link, List, Quote, type LucideIcon } from '../icons';
 import { rovingTarget } from '../roving';
-import { iconButton } from '../styles';
+import { formatRow, iconButton } from '../styles';
 import { formatEdit, type FormatKind } from './format';
 
 interface Props {
@@ -30,7 +30,7 @@ const tools: Tool[] = [
 
 // Hands the change to the browser's own editing, so that it joins the undo stack and raises the
 // input event the form listens to; where that editing is missing, the text is set directly.
-export function applyFormat(field: HTMLTextAreaElement, kind: FormatKind): void {
+function applyFormat(field: HTMLTextAreaElement, kind: FormatKind): void {
   const edit = formatEdit(kind, field.value, field.selectionStart, field.selectionEnd);
   field.focus();
   field.setSelectionRange(edit.from, edit.to);
@@ -116,7 +116,7 @@ export function FormatToolbar({ field, preview, onPreview }: Props) {
       ref={row}
       role="toolbar"
       aria-label="格式"
-      style={{ display: 'flex', alignItems: 'center', gap: '2px', marginBottom: '-6px' }}
+      style={formatRow}
     >
       {tools.map((tool, index) => (
         <button
