@@ -6,6 +6,8 @@ set(CMAKE_INSTALL_DEFAULT_DIRECTORY_PERMISSIONS
 set(APP_ID cn.tessaloft.quillnest)
 
 install(TARGETS quillnest quillnest-cli RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
+# Found by the programs relative to themselves (`installed_decoder_program`).
+install(TARGETS quillnest-photo-decoder RUNTIME DESTINATION ${CMAKE_INSTALL_LIBEXECDIR}/quillnest)
 install(FILES packaging/${APP_ID}.desktop DESTINATION ${CMAKE_INSTALL_DATADIR}/applications)
 install(FILES packaging/${APP_ID}.metainfo.xml DESTINATION ${CMAKE_INSTALL_DATADIR}/metainfo)
 

@@ -3,6 +3,7 @@
 #include "commands/lock_gate.hpp"
 #include "db/snapshot.hpp"
 #include "db/stored_form.hpp"
+#include "media/photo_key.hpp"
 
 namespace quillnest {
 
@@ -85,6 +86,20 @@ Result<void> switch_form(Database::Locked& connection, const DataKey& key, Store
                            {.form = current, .key = &key}, {.form = wanted, .key = &key});
 }
 
+// Seals the photos under the photo key, made now if need be, or opens them with it.
+Result<void> convert_photos(AppState& state, const DataKey& key, StoredForm wanted) {
+    if (!state.photos.may_hold_photos()) {
+        return {};
+    }
+    std::optional<DataKey> photo_key;
+    {
+        auto connection = state.db.lock();
+        photo_key = wanted == StoredForm::Sealed ? TRY(photo_key_for_sealing(connection, key))
+                                                 : TRY(read_photo_key(connection, key));
+    }
+    return photo_key ? state.photos.convert(wanted, *photo_key) : Result<void>();
+}
+
 }  // namespace
 
 Result<EncryptionState> get_encryption(AppState& state) {
@@ -95,18 +110,28 @@ Result<EncryptionState> get_encryption(AppState& state) {
 Result<void> set_encryption(AppState& state, bool enabled) {
     const DataKey key = TRY(require_unlocked(state));
     const StoredForm wanted = enabled ? StoredForm::Sealed : StoredForm::Plain;
+    // Photos are sealed before the entries and opened after them, so that whenever a switch is
+    // cut short the diary's form can read every photo; asking again finishes the photos either
+    // way.
     if (TRY(current_form(state)) == wanted) {
-        return {};
+        return convert_photos(state, key, wanted);
     }
     // A daily backup still being written reads the diary in its old form, and its reader would
     // keep the log from being emptied.
     state.backups.wait();
     if (wanted == StoredForm::Sealed) {
         TRY(seal_backups(state, key));
+        TRY(convert_photos(state, key, wanted));
     }
-    auto connection = state.db.lock();
-    TRY(connection.transaction([&] { return switch_form(connection, key, wanted); }));
-    return compact_and_clear_log(connection.handle());
+    {
+        auto connection = state.db.lock();
+        TRY(connection.transaction([&] { return switch_form(connection, key, wanted); }));
+        TRY(compact_and_clear_log(connection.handle()));
+    }
+    if (wanted == StoredForm::Plain) {
+        TRY(convert_photos(state, key, wanted));
+    }
+    return {};
 }
 
 }  // namespace quillnest

@@ -3,6 +3,7 @@
 #include "commands/clock.hpp"
 #include "commands/entry_id.hpp"
 #include "commands/lock_gate.hpp"
+#include "media/photo_use.hpp"
 #include "sync/local_changes.hpp"
 
 #include <algorithm>
@@ -130,6 +131,13 @@ Result<void> find_entries(Database::Locked& connection, const EntryColumns& colu
     return visit_entries(rows, [&](const DiaryEntryView& entry) { list.add(entry); });
 }
 
+// The change is committed and answered as done whatever becomes of the photos: one that could
+// not be deleted now is deleted at the next unlock.
+void settle_after_change(AppState& state, const DataKey& key,
+                         const std::vector<std::string>& before, std::string_view content) {
+    static_cast<void>(settle_photos(state.db, key, state.photos, before, content));
+}
+
 }  // namespace
 
 Result<EntryListJson> get_entries(AppState& state) {
@@ -161,34 +169,50 @@ Result<DiaryEntry> create_entry(AppState& state, const CreateDiaryRequest& reque
             return insert_entry(connection, columns, entry);
         });
     TRY(stored);
+    settle_after_change(state, key, {}, entry.content);
     return entry;
 }
 
 Result<void> update_entry(AppState& state, const UpdateDiaryRequest& request) {
     const DataKey key = TRY(require_unlocked(state));
-    auto connection = state.db.lock();
-    const WallTime instant = state.clock->now();
-    const std::string now = rfc3339_utc(instant);
-    const DiaryEntry entry = updated_entry(request, now);
-    return connection.with_entries(
-        key, Access::Write, [&](const EntryColumns& columns) -> Result<void> {
-            TRY(record_entry_written(connection, columns, entry, instant));
-            return rewrite_entry(connection, columns, entry);
-        });
+    std::vector<std::string> photos_before;
+    DiaryEntry entry;
+    const auto updated = [&]() -> Result<void> {
+        auto connection = state.db.lock();
+        const WallTime instant = state.clock->now();
+        entry = updated_entry(request, rfc3339_utc(instant));
+        return connection.with_entries(
+            key, Access::Write, [&](const EntryColumns& columns) -> Result<void> {
+                photos_before = TRY(photos_of_entry(connection, columns, state.photos, entry.id));
+                TRY(record_entry_written(connection, columns, entry, instant));
+                return rewrite_entry(connection, columns, entry);
+            });
+    }();
+    TRY(updated);
+    settle_after_change(state, key, photos_before, entry.content);
+    return {};
 }
 
 Result<void> delete_entry(AppState& state, const std::string& id) {
     const DataKey key = TRY(require_unlocked(state));
-    auto connection = state.db.lock();
-    const WallTime instant = state.clock->now();
-    return connection.with_entries(
-        key, Access::Write, [&](const EntryColumns& columns) -> Result<void> {
-            TRY(record_entry_deleted(connection, columns, id, instant));
-            Statement remove = TRY(connection.prepare("DELETE FROM diary_entries WHERE id = ?1"));
-            TRY(remove.bind_text(1, id));
-            TRY(remove.step());
-            return {};
-        });
+    std::vector<std::string> photos_before;
+    const auto deleted = [&]() -> Result<void> {
+        auto connection = state.db.lock();
+        const WallTime instant = state.clock->now();
+        return connection.with_entries(
+            key, Access::Write, [&](const EntryColumns& columns) -> Result<void> {
+                photos_before = TRY(photos_of_entry(connection, columns, state.photos, id));
+                TRY(record_entry_deleted(connection, columns, id, instant));
+                Statement remove =
+                    TRY(connection.prepare("DELETE FROM diary_entries WHERE id = ?1"));
+                TRY(remove.bind_text(1, id));
+                TRY(remove.step());
+                return {};
+            });
+    }();
+    TRY(deleted);
+    settle_after_change(state, key, photos_before, "");
+    return {};
 }
 
 Result<EntryListJson> search_entries(AppState& state, const std::string& keyword) {

@@ -1,6 +1,7 @@
 #include "commands/export_wipe.hpp"
 
 #include "commands/lock_gate.hpp"
+#include "media/photo_key.hpp"
 #include "models/json_text.hpp"
 #include "sync/sync_store.hpp"
 
@@ -27,12 +28,16 @@ Result<void> wipe_all_data(AppState& state) {
             TRY(
                 connection.execute_batch("DELETE FROM diary_entries; DELETE FROM master_key; "
                                          "DELETE FROM settings; DROP TABLE IF EXISTS encryption;"));
+            TRY(connection.execute_batch(drop_photo_key_sql));
             return sync_store::drop(connection);
         });
         TRY(wiped);
     }
+    // The photos go once nothing refers to them; a failure here is answered, and wiping again
+    // deletes the rest.
+    auto photos_removed = state.photos.remove_all();
     state.data_key.empty();
-    return {};
+    return photos_removed;
 }
 
 }  // namespace quillnest

@@ -5,6 +5,7 @@
 #include "crypto/key_wrap.hpp"
 #include "crypto/random.hpp"
 #include "db/stored_form.hpp"
+#include "media/photo_key.hpp"
 #include "sync/sync_engine.hpp"
 
 #include <array>
@@ -49,7 +50,7 @@ Result<void> write_record(Database::Locked& connection, const StoredRecord& reco
 
 // Sealed entries follow the data key: they are sealed again under the new key in the same
 // transaction that stores the record wrapping it, so that the diary never holds entries its
-// record cannot open.
+// record cannot open. The sync key and the photo key are wrapped again in it.
 Result<void> rekey_and_write(Database::Locked& connection, const StoredRecord& record,
                              const std::optional<DataKey>& old_key, const DataKey& new_key) {
     if (TRY(connection.stored_form()) == StoredForm::Sealed) {
@@ -59,6 +60,7 @@ Result<void> rekey_and_write(Database::Locked& connection, const StoredRecord& r
     }
     if (old_key) {
         TRY(rewrap_sync_key(connection, *old_key, new_key));
+        TRY(rewrap_photo_key(connection, *old_key, new_key));
     }
     return write_record(connection, record);
 }

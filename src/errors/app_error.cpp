@@ -80,6 +80,14 @@ AppError AppError::sync_not_enabled() {
     return {Kind::SyncNotEnabled, {}};
 }
 
+AppError AppError::photo_unreadable(std::string reason) {
+    return {Kind::PhotoUnreadable, std::move(reason)};
+}
+
+AppError AppError::photo_unsaved(std::string reason) {
+    return {Kind::PhotoUnsaved, std::move(reason)};
+}
+
 std::string AppError::display() const {
     switch (m_kind) {
         case Kind::Crypto:
@@ -110,6 +118,10 @@ std::string AppError::display() const {
             return "同步数据无法读取: " + m_payload;
         case Kind::SyncNotEnabled:
             return "同步未开启";
+        case Kind::PhotoUnreadable:
+            return "图片无法读取: " + m_payload;
+        case Kind::PhotoUnsaved:
+            return "图片无法保存: " + m_payload;
     }
     std::unreachable();
 }
@@ -148,6 +160,10 @@ std::string AppError::diagnostic() const {
             return "SyncDataUnreadable(" + quoted(m_payload) + ")";
         case Kind::SyncNotEnabled:
             return "SyncNotEnabled";
+        case Kind::PhotoUnreadable:
+            return "PhotoUnreadable(" + quoted(m_payload) + ")";
+        case Kind::PhotoUnsaved:
+            return "PhotoUnsaved(" + quoted(m_payload) + ")";
     }
     std::unreachable();
 }

@@ -30,6 +30,8 @@ class AppError {
         SyncPasswordWrong,
         SyncDataUnreadable,
         SyncNotEnabled,
+        PhotoUnreadable,
+        PhotoUnsaved,
     };
 
     static AppError crypto(std::string text);
@@ -46,6 +48,8 @@ class AppError {
     static AppError sync_password_wrong();
     static AppError sync_data_unreadable(std::string reason);
     static AppError sync_not_enabled();
+    static AppError photo_unreadable(std::string reason);
+    static AppError photo_unsaved(std::string reason);
 
     [[nodiscard]] Kind kind() const { return m_kind; }
     [[nodiscard]] std::string display() const;

@@ -8,9 +8,11 @@
 #include "commands/export_wipe.hpp"
 #include "commands/import_data.hpp"
 #include "commands/on_this_day.hpp"
+#include "commands/photo_commands.hpp"
 #include "commands/settings_commands.hpp"
 #include "commands/sync_commands.hpp"
 #include "commands/vault_commands.hpp"
+#include "crypto/base64.hpp"
 #include "errors/result.hpp"
 #include "models/calendar_date.hpp"
 #include "models/json_decode.hpp"
@@ -124,6 +126,37 @@ Reply with_date_range(AppState& state, std::string_view name, const Json& args) 
     });
 }
 
+// An image handed over by the page: Base64 text, padded, as the browser's readers write it.
+Decoded<std::string> decode_image_data(const Json& value) {
+    auto text = decode_string(value);
+    if (!text) {
+        return std::unexpected(std::move(text).error());
+    }
+    const auto size = base64_decoded_size(*text, Padding::Required);
+    if (!size) {
+        return std::unexpected("invalid value: not Base64 (" + size.error() + ")");
+    }
+    std::string bytes(*size, '\0');
+    // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast): a string's bytes as bytes
+    const std::span out(reinterpret_cast<unsigned char*>(bytes.data()), bytes.size());
+    if (const auto decoded = base64_decode_into(*text, Padding::Required, out); !decoded) {
+        return std::unexpected("invalid value: not Base64 (" + decoded.error() + ")");
+    }
+    return bytes;
+}
+
+// `{"data": ...}` when the page hands over the image itself, else `{"path": ...}`.
+Reply add_photo(AppState& state, std::string_view name, const Json& args) {
+    if (args.is_object() && args.contains("data")) {
+        return with_arg(name, args, "data", decode_image_data, [&](const std::string& bytes) {
+            return answer(add_photo_from_bytes(state, bytes));
+        });
+    }
+    return with_arg(name, args, "path", decode_string, [&](const std::string& path) {
+        return answer(add_photo_from_file(state, path));
+    });
+}
+
 struct Command {
     std::string_view name;
     CommandHandler handler;
@@ -148,6 +181,7 @@ constexpr std::array commands{
                                     auto unlocked = unlock(state, password);
                                     if (unlocked) {
                                         start_daily_backup(state);
+                                        collect_unused_photos(state);
                                     }
                                     return answer(unlocked);
                                 });
@@ -277,6 +311,7 @@ constexpr std::array commands{
                                                     });
                                 });
             }},
+    Command{"add_photo", add_photo},
     Command{"sync_now",
             [](AppState& state, std::string_view, const Json&) {
                 return answer(sync_now(state));

@@ -1,5 +1,6 @@
 #include "lib/run.hpp"
 
+#include "commands/photo_commands.hpp"
 #include "lib/private_memory.hpp"
 #include "lib/recover.hpp"
 #include "lib/startup.hpp"
@@ -72,6 +73,14 @@ int run(int argc, char** argv) {
         .setup = [&state] { state = open_or_recover(); },
         .dispatch = [&state](std::string_view name,
                              const nlohmann::json& args) { return dispatch(*state, name, args); },
+        .media = [&state](std::string_view path_and_query) -> std::optional<platform::ServedFile> {
+            auto image = read_media(*state, path_and_query);
+            if (!image) {
+                return std::nullopt;
+            }
+            return platform::ServedFile{.type = std::string(image->type),
+                                        .bytes = std::move(image->bytes)};
+        },
     };
     if (auto shell = platform::run_shell(std::move(hooks), argc, argv); !shell) {
         std::cerr << "运行应用时出错: " << shell.error() << '\n';

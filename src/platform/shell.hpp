@@ -6,10 +6,17 @@
 
 #include <expected>
 #include <functional>
+#include <optional>
 #include <string>
 #include <string_view>
 
 namespace quillnest::platform {
+
+// A file the page asks for that is not one of its own: its media type and bytes.
+struct ServedFile {
+    std::string type;
+    std::string bytes;
+};
 
 // What start-up hands the desktop shell.
 struct ShellHooks {
@@ -18,6 +25,9 @@ struct ShellHooks {
     std::function<void()> setup;
     // Answers one page call: the command name and its argument object.
     std::function<Reply(std::string_view name, const nlohmann::json& args)> dispatch;
+    // Answers a request for the page's `/media/...` by its path and query: the photo, or nothing
+    // when there is none to serve.
+    std::function<std::optional<ServedFile>(std::string_view path_and_query)> media;
 };
 
 // Before the page: tells the person that the diary cannot be opened and offers the newest

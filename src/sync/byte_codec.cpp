@@ -33,6 +33,10 @@ void ByteWriter::signed_number(std::int64_t value) {
 }
 
 void ByteWriter::text(std::string_view value) {
+    bytes(value);
+}
+
+void ByteWriter::bytes(std::string_view value) {
     unsigned_number(value.size());
     m_bytes.append(value);
 }
@@ -67,14 +71,21 @@ Decoded<std::int64_t> ByteReader::signed_number() {
 }
 
 Decoded<std::string_view> ByteReader::text() {
+    const std::size_t start = m_at;
+    const std::string_view value = TRY(bytes());
+    if (const auto problem = utf8_problem(value)) {
+        m_at = start;
+        return std::unexpected("文本无效: " + *problem);
+    }
+    return value;
+}
+
+Decoded<std::string_view> ByteReader::bytes() {
     const std::uint64_t size = TRY(unsigned_number());
     if (size > m_bytes.size() - m_at) {
         return std::unexpected("数据不完整");
     }
     const std::string_view value = m_bytes.substr(m_at, size);
-    if (const auto problem = utf8_problem(value)) {
-        return std::unexpected("文本无效: " + *problem);
-    }
     m_at += size;
     return value;
 }

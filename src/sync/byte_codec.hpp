@@ -19,6 +19,8 @@ class ByteWriter {
     void unsigned_number(std::uint64_t value);
     void signed_number(std::int64_t value);
     void text(std::string_view value);
+    // Any bytes, with their length first.
+    void bytes(std::string_view value);
 
     // What was written, leaving the writer empty for more.
     [[nodiscard]] std::string take() {
@@ -45,6 +47,8 @@ class ByteReader {
     Decoded<std::int64_t> signed_number();
     // Well-formed UTF-8 only; the view is into the reader's bytes.
     Decoded<std::string_view> text();
+    // What `ByteWriter::bytes` wrote; the view is into the reader's bytes.
+    Decoded<std::string_view> bytes();
     // A number of items that follow, each at least `smallest_item` bytes long.
     Decoded<std::size_t> count(std::size_t smallest_item);
 

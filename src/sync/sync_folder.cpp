@@ -1,10 +1,9 @@
 #include "sync/sync_folder.hpp"
 
 #include "db/snapshot.hpp"
+#include "lib/private_files.hpp"
 
-#include <fcntl.h>
 #include <nlohmann/json.hpp>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -28,86 +27,30 @@ AppError unavailable(const std::string& what, int error_number) {
                                              std::generic_category().message(error_number));
 }
 
-Result<void> make_private_folder(const fs::path& folder) {
-    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
-        return unavailable("无法创建 " + folder.string(), errno);
+Result<void> make_folder(const fs::path& folder) {
+    const auto made = make_private_folder(folder);
+    if (!made) {
+        return unavailable("无法创建 " + folder.string(), made.error().error_number);
     }
     return {};
 }
 
-// Writes `bytes` to a new file `temporary` and flushes it; what a failure leaves is removed.
-Result<void> write_new_file(const fs::path& temporary, std::string_view bytes) {
-    const int descriptor =
-        ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (descriptor < 0) {
-        return unavailable("无法写入 " + temporary.string(), errno);
-    }
-    std::size_t written = 0;
-    int error_number = 0;
-    while (written < bytes.size()) {
-        const ssize_t step = ::write(descriptor, bytes.data() + written, bytes.size() - written);
-        if (step < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            error_number = errno;
-            break;
-        }
-        written += static_cast<std::size_t>(step);
-    }
-    if (error_number == 0 && ::fsync(descriptor) != 0) {
-        error_number = errno;
-    }
-    ::close(descriptor);
-    if (error_number != 0) {
-        ::unlink(temporary.c_str());
-        return unavailable("无法写入 " + temporary.string(), error_number);
+Result<void> write_temporary(const fs::path& temporary, std::string_view bytes) {
+    const auto written = write_new_file(temporary, bytes);
+    if (!written) {
+        return unavailable("无法写入 " + temporary.string(), written.error().error_number);
     }
     return {};
 }
 
-// The whole file, or only its last `last` bytes. A snapshot of a large diary is megabytes: it is
-// read in one call, not character by character.
-Result<std::string> read_file(const fs::path& file, std::optional<std::size_t> last) {
-    const int descriptor = ::open(file.c_str(), O_RDONLY | O_CLOEXEC);
-    if (descriptor < 0) {
-        return AppError::sync_folder_unavailable("无法打开 " + file.filename().string());
+Result<std::string> read_whole(const fs::path& file, std::optional<std::size_t> last) {
+    auto bytes = read_file(file, last);
+    if (!bytes) {
+        return AppError::sync_folder_unavailable(
+            (bytes.error().step == FileFailure::Step::Open ? "无法打开 " : "无法读取 ") +
+            file.filename().string());
     }
-    struct stat status{};
-    std::string bytes;
-    bool whole = ::fstat(descriptor, &status) == 0;
-    if (whole) {
-        const auto size = static_cast<std::size_t>(status.st_size);
-        const std::size_t start = last ? size - std::min(size, *last) : 0;
-        bytes.resize(size - start);
-        std::size_t done = 0;
-        while (whole && done < bytes.size()) {
-            const ssize_t step = ::pread(descriptor, bytes.data() + done, bytes.size() - done,
-                                         static_cast<off_t>(start + done));
-            if (step < 0 && errno == EINTR) {
-                continue;
-            }
-            // A file cut short meanwhile reads as what it holds; opening it tells the rest.
-            whole = step >= 0;
-            if (step == 0) {
-                bytes.resize(done);
-            }
-            done += whole ? static_cast<std::size_t>(step) : 0;
-        }
-    }
-    ::close(descriptor);
-    if (!whole) {
-        return AppError::sync_folder_unavailable("无法读取 " + file.filename().string());
-    }
-    return bytes;
-}
-
-fs::path temporary_for(const fs::path& file) {
-    // Built up in place: g++ 12 at -O2 sees a false overlap in `"." + std::string` (-Wrestrict).
-    std::string name = ".";
-    name += file.filename().string();
-    name += ".tmp";
-    return file.parent_path() / name;
+    return std::move(*bytes);
 }
 
 }  // namespace
@@ -184,11 +127,11 @@ Result<std::optional<DiaryFile>> SyncFolder::read_diary_file() const {
 }
 
 Result<void> SyncFolder::start(const DiaryFile& file) const {
-    TRY(make_private_folder(m_root));
-    TRY(make_private_folder(m_root / devices_folder_name));
+    TRY(make_folder(m_root));
+    TRY(make_folder(m_root / devices_folder_name));
     const fs::path target = m_root / diary_file_name;
     const fs::path temporary = temporary_for(target);
-    TRY(write_new_file(temporary, encode_diary_file(file)));
+    TRY(write_temporary(temporary, encode_diary_file(file)));
     // A link, unlike a rename, never replaces a diary file another device wrote meanwhile.
     const int linked = ::link(temporary.c_str(), target.c_str());
     const int error_number = errno;
@@ -229,22 +172,22 @@ std::vector<FoundFile> SyncFolder::files(const std::string& device) const {
 }
 
 Result<std::string> SyncFolder::read(const fs::path& file) const {
-    return read_file(file, std::nullopt);
+    return read_whole(file, std::nullopt);
 }
 
 Result<std::string> SyncFolder::read_last(const fs::path& file, std::size_t count) const {
-    return read_file(file, count);
+    return read_whole(file, count);
 }
 
 Result<void> SyncFolder::write(const std::string& device, const SyncFileName& name,
                                std::string_view bytes) const {
-    TRY(make_private_folder(m_root));
-    TRY(make_private_folder(m_root / devices_folder_name));
+    TRY(make_folder(m_root));
+    TRY(make_folder(m_root / devices_folder_name));
     const fs::path folder = device_folder(device);
-    TRY(make_private_folder(folder));
+    TRY(make_folder(folder));
     const fs::path target = folder / file_name(name);
     const fs::path temporary = temporary_for(target);
-    TRY(write_new_file(temporary, bytes));
+    TRY(write_temporary(temporary, bytes));
     if (::rename(temporary.c_str(), target.c_str()) != 0) {
         const int error_number = errno;
         ::unlink(temporary.c_str());

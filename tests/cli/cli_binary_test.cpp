@@ -40,6 +40,21 @@ TEST(CliBinary, FindsTheDataDirectoryLikeTheAppAndReportsStartupFailures) {
     EXPECT_EQ(run.out, "");
 }
 
+TEST(CliBinary, FindsThePhotoDecoderBesideItself) {
+    TempDir scratch;
+    // One red pixel, as a PNG.
+    const std::string pixel =
+        "iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8DwHwAFBQIAX8jx0gAAAABJRU5Er"
+        "kJggg==";
+    const CliRun run =
+        run_cli(scratch, "", "--data-dir '" + scratch.path().string() + "'",
+                "{\"cmd\":\"setup_master_password\",\"args\":{\"password\":\"pw\"}}\n"
+                "{\"cmd\":\"add_photo\",\"args\":{\"data\":\"" +
+                    pixel + "\"}}\n");
+    EXPECT_EQ(run.status, 0) << run.err;
+    EXPECT_NE(run.out.find(R"("width":1,"height":1)"), std::string::npos) << run.out;
+}
+
 TEST(CliBinary, HelpVersionAndBadOptions) {
     TempDir scratch;
     CliRun run = run_cli(scratch, "", "--version", "");

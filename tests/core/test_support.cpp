@@ -85,6 +85,8 @@ void TestApp::restart() {
         throw std::runtime_error(database.error().display());
     }
     m_state = std::make_unique<AppState>(std::move(*database), m_clock, m_cost);
+    // The tests run from their own folder, where the installed program would not be found.
+    m_state->photo_decoder = PhotoDecoder(QUILLNEST_PHOTO_DECODER);
 }
 
 Reply TestApp::call(std::string_view name, const nlohmann::json& args) {

@@ -71,9 +71,12 @@ answers=$(printf '%s\n' \
   '{"cmd":"setup_master_password","args":{"password":"装好了"}}' \
   '{"cmd":"create_entry","args":{"req":{"title":"第一篇","content":"从安装包运行"}}}' \
   '{"cmd":"search_entries","args":{"keyword":"安装包"}}' \
+  '{"cmd":"add_photo","args":{"data":"iVBORw0KGgoAAAANSUhEUgAAAAEAAAABCAYAAAAfFcSJAAAADUlEQVR42mP8z8DwHwAFBQIAX8jx0gAAAABJRU5ErkJggg=="}}' \
   | quillnest-cli --data-dir "$scratch/diary")
 [ "$(sed -n 1p <<<"$answers")" = '{"ok":null}' ] || fail "setup answered: $answers"
 grep -q '"title":"第一篇"' <<<"$(sed -n 3p <<<"$answers")" || fail "search answered: $answers"
+# The photo decoder is found where the package put it.
+grep -q '"width":1,"height":1' <<<"$(sed -n 4p <<<"$answers")" || fail "add_photo answered: $answers"
 echo "package test: quillnest-cli served a session"
 
 # Removing the package takes away every file it brought.

@@ -61,14 +61,14 @@ Reply reply_to(const ShellHooks& hooks, const nlohmann::json& request) {
                           args != request.end() ? *args : no_args);
 }
 
-// Commands that may take seconds on a large diary: they rewrite or copy all of it, or read and
-// write the sync folder.
+// Commands that may take seconds: on a large diary they rewrite or copy all of it, or read and
+// write the sync folder; a photo is decoded in a process of its own.
 CommandRunner::Length length_of(const nlohmann::json& request) {
     const std::string_view command = command_name(request);
     const bool long_running = command == "set_encryption" || command == "import_data" ||
                               command == "restore_backup" || command == "create_backup" ||
                               command == "export_data" || command == "set_sync_folder" ||
-                              command == "sync_now";
+                              command == "sync_now" || command == "add_photo";
     return long_running ? CommandRunner::Length::Long : CommandRunner::Length::Short;
 }
 

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "platform/shell.hpp"
+
 #include <webkit2/webkit2.h>
 
 namespace quillnest::platform::gtk {
@@ -8,7 +10,8 @@ inline constexpr const char* page_scheme = "app";
 inline constexpr const char* page_origin = "app://localhost";
 
 // Serves the page's compiled-in files on app://localhost/, with the content security policy on
-// index.html.
-void register_page_scheme(WebKitWebContext* context);
+// index.html, and the diary's photos under /media/ from `media`, which must outlive the context.
+using MediaSource = std::function<std::optional<ServedFile>(std::string_view path_and_query)>;
+void register_page_scheme(WebKitWebContext* context, const MediaSource& media);
 
 }  // namespace quillnest::platform::gtk

@@ -155,7 +155,7 @@ void on_activate(GtkApplication* application, gpointer data) {
     }
     shell.application = application;
     shell.context = webkit_web_context_new();
-    gtk::register_page_scheme(shell.context);
+    gtk::register_page_scheme(shell.context, shell.hooks.media);
     gtk::handle_downloads(shell.context, shell.export_destination);
     shell.commands = std::make_unique<gtk::CommandRunner>([&shell](const nlohmann::json& request) {
         std::string answer = gtk::answer_call(shell.hooks, request);

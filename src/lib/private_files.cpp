@@ -1,0 +1,128 @@
+#include "lib/private_files.hpp"
+
+#include "errors/result.hpp"
+#include "lib/descriptor.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+
+namespace quillnest {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::unexpected<FileFailure> failed(FileFailure::Step step, int error_number = errno) {
+    return std::unexpected(FileFailure{.step = step, .error_number = error_number});
+}
+
+}  // namespace
+
+FileResult<void> make_private_folder(const fs::path& folder) {
+    if (::mkdir(folder.c_str(), 0700) != 0 && errno != EEXIST) {
+        return failed(FileFailure::Step::Write);
+    }
+    return {};
+}
+
+FileResult<void> write_new_file(const fs::path& file, std::string_view bytes) {
+    const FileResult<void> written = [&]() -> FileResult<void> {
+        const Descriptor descriptor(
+            ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600));
+        if (descriptor.get() < 0) {
+            return failed(FileFailure::Step::Open);
+        }
+        while (!bytes.empty()) {
+            const ssize_t step = ::write(descriptor.get(), bytes.data(), bytes.size());
+            if (step < 0) {
+                if (errno == EINTR) {
+                    continue;
+                }
+                return failed(FileFailure::Step::Write);
+            }
+            bytes.remove_prefix(static_cast<std::size_t>(step));
+        }
+        if (::fsync(descriptor.get()) != 0) {
+            return failed(FileFailure::Step::Write);
+        }
+        return {};
+    }();
+    if (!written && written.error().step != FileFailure::Step::Open) {
+        ::unlink(file.c_str());
+    }
+    return written;
+}
+
+FileResult<void> replace_file(const fs::path& file, std::string_view bytes) {
+    const fs::path temporary = temporary_for(file);
+    TRY(write_new_file(temporary, bytes));
+    if (::rename(temporary.c_str(), file.c_str()) != 0) {
+        const int error_number = errno;
+        ::unlink(temporary.c_str());
+        return failed(FileFailure::Step::Rename, error_number);
+    }
+    return {};
+}
+
+FileResult<std::string> read_file(const fs::path& file, std::optional<std::size_t> last) {
+    const Descriptor descriptor(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+    if (descriptor.get() < 0) {
+        return failed(FileFailure::Step::Open);
+    }
+    struct stat status{};
+    if (::fstat(descriptor.get(), &status) != 0) {
+        return failed(FileFailure::Step::Read);
+    }
+    const auto size = static_cast<std::size_t>(status.st_size);
+    const std::size_t start = last ? size - std::min(size, *last) : 0;
+    std::string bytes(size - start, '\0');
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t step = ::pread(descriptor.get(), bytes.data() + done, bytes.size() - done,
+                                     static_cast<off_t>(start + done));
+        if (step < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return failed(FileFailure::Step::Read);
+        }
+        // A file cut short meanwhile reads as what it holds; its reader tells the rest.
+        if (step == 0) {
+            bytes.resize(done);
+            break;
+        }
+        done += static_cast<std::size_t>(step);
+    }
+    return bytes;
+}
+
+FileResult<std::string> read_file_head(const fs::path& file, std::size_t count) {
+    const Descriptor descriptor(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
+    if (descriptor.get() < 0) {
+        return failed(FileFailure::Step::Open);
+    }
+    std::string bytes(count, '\0');
+    ssize_t got = -1;
+    do {
+        got = ::pread(descriptor.get(), bytes.data(), count, 0);
+    } while (got < 0 && errno == EINTR);
+    if (got < 0) {
+        return failed(FileFailure::Step::Read);
+    }
+    bytes.resize(static_cast<std::size_t>(got));
+    return bytes;
+}
+
+fs::path temporary_for(const fs::path& file) {
+    // Built up in place: g++ 12 at -O2 sees a false overlap in `"." + std::string` (-Wrestrict).
+    std::string name = ".";
+    name += file.filename().string();
+    name += ".tmp";
+    return file.parent_path() / name;
+}
+
+}  // namespace quillnest

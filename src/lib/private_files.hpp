@@ -1,0 +1,43 @@
+#pragma once
+
+#include <cstddef>
+#include <expected>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace quillnest {
+
+// Why a file operation failed: the step that failed and the system's error number.
+struct FileFailure {
+    enum class Step { Open, Read, Write, Rename };
+    Step step;
+    int error_number;
+};
+
+template <typename T>
+using FileResult = std::expected<T, FileFailure>;
+
+// A folder only this user may enter; one that is already there is left as it is.
+FileResult<void> make_private_folder(const std::filesystem::path& folder);
+
+// Writes `bytes` to a new file only this user may read and flushes it to the disk; what a
+// failure leaves is removed.
+FileResult<void> write_new_file(const std::filesystem::path& file, std::string_view bytes);
+
+// Puts `bytes` under the name `file` whole or not at all: written beside it under a temporary
+// name, flushed, then renamed over it. The folder itself is not flushed.
+FileResult<void> replace_file(const std::filesystem::path& file, std::string_view bytes);
+
+// The whole file, or only its last `last` bytes, read in one call.
+FileResult<std::string> read_file(const std::filesystem::path& file,
+                                  std::optional<std::size_t> last = std::nullopt);
+
+// At most the first `count` bytes of the file.
+FileResult<std::string> read_file_head(const std::filesystem::path& file, std::size_t count);
+
+// The hidden name a file is written under before it is renamed into place.
+std::filesystem::path temporary_for(const std::filesystem::path& file);
+
+}  // namespace quillnest

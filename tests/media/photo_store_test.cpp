@@ -1,0 +1,232 @@
+// Where photos live: the lookup behind the page's addresses, sealing under the photo key, and a
+// photo's life as entries come to refer to it and stop.
+
+#include "commands/photo_commands.hpp"
+#include "crypto/base64.hpp"
+#include "media/media_address.hpp"
+#include "test_images.hpp"
+#include "test_support.hpp"
+
+#include <gtest/gtest.h>
+#include <nlohmann/json.hpp>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+namespace quillnest::testing {
+namespace {
+
+using Json = nlohmann::json;
+namespace fs = std::filesystem;
+
+constexpr std::string_view an_id = "0f8fad5b-d9cb-469f-a165-70867728950e";
+
+TEST(MediaAddress, OnlyTheTwoFormsWithAnIdInTheProgramsFormAreServed) {
+    struct Case {
+        std::string address;
+        bool served;
+        PhotoVariant variant = PhotoVariant::Display;
+    };
+    const std::string id(an_id);
+    // clang-format off
+    const Case cases[] = {
+        {"/media/" + id,                     true},
+        {"/media/" + id + "?thumb",          true, PhotoVariant::Thumbnail},
+        {"/media/" + id + "?thumb=1",        false},
+        {"/media/" + id + "?",               false},
+        {"/media/" + id + "/",               false},
+        {"/media/" + id + ".thumb",          false},
+        {"/media/../" + id,                  false},
+        {"/media/" + id.substr(0, 35),       false},
+        {"/media/" + id + "0",               false},
+        {"/media/0F8FAD5B-D9CB-469F-A165-70867728950E", false},
+        {"/media/0f8fad5b-d9cb-169f-a165-70867728950e", false},
+        {"/media/0f8fad5b-d9cb-469f-c165-70867728950e", false},
+        {"/media/0f8fad5b%2dd9cb-469f-a165-70867728950", false},
+        {"/media/0f8fad5bxd9cb-469f-a165-70867728950e", false},
+        {"/media//" + id,                    false},
+        {"/MEDIA/" + id,                     false},
+        {"/assets/" + id,                    false},
+        {"/media/",                          false},
+        {"",                                 false},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.address);
+        const auto request = parse_media_address(c.address);
+        ASSERT_EQ(request.has_value(), c.served);
+        if (request) {
+            EXPECT_EQ(request->id, an_id);
+            EXPECT_EQ(request->variant, c.variant);
+        }
+    }
+}
+
+class PhotoStoreTest : public ::testing::Test {
+  protected:
+    void SetUp() override {
+        ASSERT_EQ(app.call("setup_master_password", {{"password", "pw"}}), resolved("null"));
+    }
+
+    Json ok(std::string_view command, const Json& args = Json::object()) {
+        const Reply reply = app.call(command, args);
+        EXPECT_EQ(reply.outcome, Reply::Outcome::Resolved) << command << ": " << reply.payload;
+        return reply.outcome == Reply::Outcome::Resolved ? Json::parse(reply.payload) : Json();
+    }
+
+    std::string add(int width = 120, int height = 80) {
+        const std::string image = quadrants(width, height, "jpeg");
+        return ok("add_photo",
+                  {{"data", base64_encode(
+                                // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast)
+                                std::span(reinterpret_cast<const unsigned char*>(image.data()),
+                                          image.size()),
+                                Padding::Required)}})["id"];
+    }
+
+    std::string create(const std::string& content) {
+        return ok("create_entry", {{"req", {{"title", "t"}, {"content", content}}}})["id"];
+    }
+
+    void update(const std::string& id, const std::string& content) {
+        ok("update_entry", {{"req", {{"id", id}, {"title", "t"}, {"content", content}}}});
+    }
+
+    Result<StoredImage> media(const std::string& id, std::string_view query = "") {
+        return read_media(app.state(), "/media/" + id + std::string(query));
+    }
+
+    bool stored(const std::string& id) { return fs::exists(app.state().photos.folder() / id); }
+
+    static std::string reference(const std::string& id) { return "![](media:" + id + ")"; }
+
+    TestApp app;
+};
+
+TEST_F(PhotoStoreTest, ThePageReadsEachCopyByItsIdWhileUnlocked) {
+    const std::string id = add();
+    const auto display = media(id);
+    ASSERT_TRUE(display.has_value());
+    EXPECT_EQ(display->type, "image/jpeg");
+    EXPECT_EQ(size_of(display->bytes).width, 120);
+    ASSERT_TRUE(media(id, "?thumb").has_value());
+
+    EXPECT_EQ(media(std::string(an_id)).error().display(), "未找到记录: " + std::string(an_id));
+    EXPECT_EQ(read_media(app.state(), "/media/../quillnest.db").error().display(),
+              "未找到记录: /media/../quillnest.db");
+    ASSERT_EQ(app.call("lock"), resolved("null"));
+    EXPECT_EQ(media(id).error().display(), "应用已锁定");
+}
+
+TEST_F(PhotoStoreTest, SealedPhotosHoldNothingReadableAndFollowTheSwitch) {
+    const std::string before = add();
+    const std::string plain = media(before)->bytes;
+    const std::string plain_thumb = media(before, "?thumb")->bytes;
+    // A run of the image's own bytes, as a scan for what was drawn into it would find them.
+    const std::string marker = plain.substr(plain.size() / 2, 48);
+    ASSERT_NE(read_bytes(app.state().photos.folder() / before).find(marker), std::string::npos);
+
+    ASSERT_EQ(app.call("set_encryption", {{"enabled", true}}), resolved("null"));
+    const std::string after = add();
+    const std::string after_plain = media(after)->bytes;
+    for (const auto& file : fs::recursive_directory_iterator(app.database_path().parent_path())) {
+        if (file.is_regular_file()) {
+            const std::string bytes = read_bytes(file.path());
+            EXPECT_EQ(bytes.find(marker), std::string::npos) << file.path();
+            EXPECT_EQ(bytes.find(after_plain.substr(after_plain.size() / 2, 48)), std::string::npos)
+                << file.path();
+            EXPECT_FALSE(bytes.starts_with("\xFF\xD8\xFF")) << file.path();
+        }
+    }
+    EXPECT_EQ(media(before)->bytes, plain);
+    EXPECT_EQ(media(before, "?thumb")->bytes, plain_thumb);
+    // A new master password wraps the photo key again; the photos stay as they are.
+    const std::string sealed_file = read_bytes(app.state().photos.folder() / before);
+    ASSERT_EQ(app.call("setup_master_password", {{"password", "pw2"}}), resolved("null"));
+    EXPECT_EQ(read_bytes(app.state().photos.folder() / before), sealed_file);
+    ASSERT_EQ(app.call("lock"), resolved("null"));
+    ASSERT_EQ(app.call("unlock", {{"password", "pw2"}}), resolved("null"));
+    EXPECT_EQ(media(before)->bytes, plain);
+
+    ASSERT_EQ(app.call("set_encryption", {{"enabled", false}}), resolved("null"));
+    EXPECT_EQ(read_bytes(app.state().photos.folder() / before), plain);
+    EXPECT_EQ(read_bytes(app.state().photos.folder() / after), after_plain);
+    EXPECT_EQ(media(after)->bytes, after_plain);
+}
+
+TEST_F(PhotoStoreTest, ATamperedMovedOrPlantedPhotoDoesNotOpen) {
+    ASSERT_EQ(app.call("set_encryption", {{"enabled", true}}), resolved("null"));
+    const std::string first = add();
+    const std::string second = add();
+    const fs::path folder = app.state().photos.folder();
+    std::string damaged = read_bytes(folder / first);
+    damaged[damaged.size() / 2] = static_cast<char>(damaged[damaged.size() / 2] ^ 1);
+    write_bytes(folder / first, damaged);
+    EXPECT_TRUE(media(first).error().display().starts_with("加密错误: 图片解密失败: "));
+
+    // The thumbnail under the display copy's name, and one photo under another's.
+    write_bytes(folder / second, read_bytes(folder / (second + ".thumb")));
+    EXPECT_TRUE(media(second).error().display().starts_with("加密错误: 图片解密失败: "));
+    fs::copy_file(folder / (second + ".thumb"), folder / (first + ".thumb"),
+                  fs::copy_options::overwrite_existing);
+    EXPECT_TRUE(media(first, "?thumb").error().display().starts_with("加密错误: 图片解密失败: "));
+
+    // A plain image put in place of a sealed one is not served by a sealed diary.
+    write_bytes(folder / second, quadrants(20, 20, "jpeg"));
+    EXPECT_EQ(media(second).error().display(), "加密错误: 图片解密失败: 不是加密的图片");
+}
+
+TEST_F(PhotoStoreTest, APhotoGoesWhenTheLastEntryReferringToItStops) {
+    const std::string shared = add();
+    const std::string own = add();
+    const std::string first = create("早餐 " + reference(shared) + reference(own));
+    const std::string second = create(reference(shared));
+
+    update(first, "早餐 " + reference(shared));
+    EXPECT_FALSE(stored(own));
+    EXPECT_FALSE(fs::exists(app.state().photos.folder() / (own + ".thumb")));
+    EXPECT_TRUE(stored(shared));
+    ok("delete_entry", {{"id", first}});
+    EXPECT_TRUE(stored(shared));
+    ok("delete_entry", {{"id", second}});
+    EXPECT_FALSE(stored(shared));
+}
+
+TEST_F(PhotoStoreTest, APhotoNotYetReferredToStaysUntilTheNextUnlock) {
+    ASSERT_EQ(app.call("set_encryption", {{"enabled", true}}), resolved("null"));
+    const std::string kept = add();
+    const std::string waiting = add();
+    const std::string entry = create(reference(kept));
+    // Saving other entries does not take a photo the editor has not saved yet.
+    update(entry, reference(kept) + " 改");
+    create("别的");
+    EXPECT_TRUE(stored(waiting));
+
+    app.restart();
+    ASSERT_EQ(app.call("unlock", {{"password", "pw"}}), resolved("null"));
+    EXPECT_TRUE(stored(kept));
+    EXPECT_FALSE(stored(waiting));
+}
+
+TEST_F(PhotoStoreTest, AWipeRemovesEveryPhoto) {
+    ASSERT_EQ(app.call("set_encryption", {{"enabled", true}}), resolved("null"));
+    create(reference(add()));
+    add();
+    ASSERT_EQ(app.call("wipe_all_data"), resolved("null"));
+    EXPECT_TRUE(app.state().photos.ids().empty());
+    EXPECT_EQ(app.rows("SELECT COUNT(*) FROM sqlite_schema WHERE name='photo_key'"),
+              std::vector<std::string>{"0"});
+}
+
+TEST_F(PhotoStoreTest, ADiaryWithoutPhotosKeepsItsTablesAndFolder) {
+    create("没有图片");
+    ASSERT_EQ(app.call("set_encryption", {{"enabled", true}}), resolved("null"));
+    ASSERT_EQ(app.call("set_encryption", {{"enabled", false}}), resolved("null"));
+    EXPECT_FALSE(fs::exists(app.state().photos.folder()));
+    EXPECT_EQ(app.rows("SELECT COUNT(*) FROM sqlite_schema WHERE name='photo_key'"),
+              std::vector<std::string>{"0"});
+}
+
+}  // namespace
+}  // namespace quillnest::testing
