@@ -2,6 +2,7 @@
 
 #include "bench_line.hpp"
 
+#include <exception>
 #include <iostream>
 
 namespace quillnest::bench {
@@ -53,6 +54,15 @@ bool run_pairs(Collector& collector, std::span<const Pair> pairs) {
                   << '\n';
     }
     return true;
+}
+
+int bench_main(int argc, char** argv, int (*run)(int, char**)) {
+    try {
+        return run(argc, argv);
+    } catch (const std::exception& error) {
+        std::cerr << "bench: " << error.what() << '\n';
+        return 1;
+    }
 }
 
 }  // namespace quillnest::bench

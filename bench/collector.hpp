@@ -51,6 +51,10 @@ void add(const std::string& name, Body body) {
         ->Unit(benchmark::kMillisecond);
 }
 
+// A benchmark program's `main`: runs `run`, and turns anything it throws into a message on
+// standard error and a failing status.
+int bench_main(int argc, char** argv, int (*run)(int, char**));
+
 // Runs every benchmark registered and prints one BENCH line on standard output for each pair
 // whose two sides were measured; false when a benchmark failed.
 bool run_pairs(Collector& collector, std::span<const Pair> pairs);

@@ -408,10 +408,5 @@ int run(int argc, char** argv) {
 }  // namespace quillnest::bench
 
 int main(int argc, char** argv) {
-    try {
-        return quillnest::bench::run(argc, argv);
-    } catch (const std::exception& error) {
-        std::cerr << "bench: " << error.what() << '\n';
-        return 1;
-    }
+    return quillnest::bench::bench_main(argc, argv, quillnest::bench::run);
 }
