@@ -4,6 +4,7 @@
 #include "bench_diary.hpp"
 #include "collector.hpp"
 #include "commands/app_state.hpp"
+#include "commands/entry_id.hpp"
 #include "data_set.hpp"
 #include "db/database.hpp"
 #include "lib/dispatch.hpp"
@@ -16,6 +17,7 @@
 
 #include <array>
 #include <filesystem>
+#include <fstream>
 #include <iostream>
 #include <memory>
 #include <stdexcept>
@@ -40,6 +42,22 @@ void clear_backups_except(AppState& diary, const std::string& kept) {
         if (name.text() != kept) {
             std::filesystem::remove(diary.backups.directory() / name.text());
         }
+    }
+}
+
+// Photo files as the store writes them, with bytes of no image: keeping them for a backup never
+// reads them.
+void write_photo_files(const std::filesystem::path& folder, int count) {
+    constexpr std::size_t display_bytes = 300'000;
+    constexpr std::size_t thumbnail_bytes = 20'000;
+    std::filesystem::create_directory(folder);
+    std::filesystem::permissions(folder, std::filesystem::perms::owner_all);
+    const std::string display(display_bytes, 'd');
+    const std::string thumbnail(thumbnail_bytes, 't');
+    for (int i = 0; i < count; ++i) {
+        const std::string id = new_entry_id();
+        std::ofstream(folder / id, std::ios::binary) << display;
+        std::ofstream(folder / (id + ".thumb"), std::ios::binary) << thumbnail;
     }
 }
 
@@ -155,6 +173,8 @@ constexpr std::array pairs{
     Pair{"tag_stats_100k", 1.50},
     Pair{"export_100k", 2.00},
     Pair{"backup_10k", 1.30},
+    // A diary whose photos an earlier backup kept already: the same copy, and the list of them.
+    Pair{"backup_10k_1000_photos", 1.50, "backup_10k/floor"},
     // Restoring is copying a backup in; its floor is the one copy of the same size.
     Pair{"restore_10k", 1.50, "backup_10k/floor"},
     Pair{"import_100k", 2.00},
@@ -383,6 +403,27 @@ int run(int argc, char** argv) {
             backup_file(raw_10k, floor_copy);
             state.PauseTiming();
             remove_database_files(floor_copy);
+            state.ResumeTiming();
+        }
+    });
+
+    // The same diary with 1,000 photos, each a display copy and a thumbnail of typical sizes,
+    // all kept by a first backup, as the daily backup finds them on a day that added none.
+    const auto photographed =
+        open_diary(workspace.diary("10k-photos"), small_rows, production_argon2_cost);
+    write_photo_files(photographed->photos.folder(), 1000);
+    checked(dispatch(*photographed, "create_backup", std::string_view("{}")));
+    add("backup_10k_1000_photos/ours", [&](benchmark::State& state) {
+        for (auto _ : state) {
+            const std::string made =
+                checked(dispatch(*photographed, "create_backup", std::string_view("{}")));
+            state.PauseTiming();
+            const auto name =
+                BackupName::parse(nlohmann::json::parse(made).at("name").get<std::string>());
+            if (!name || !photographed->backups.remove(*name)) {
+                state.SkipWithError("cannot delete the bench backup");
+                break;
+            }
             state.ResumeTiming();
         }
     });

@@ -16,8 +16,6 @@ namespace quillnest {
 
 // The folder of backups beside the database file.
 inline constexpr const char* backup_directory_name = "backups";
-// The folder of photos beside the database file.
-inline constexpr const char* photo_directory_name = "media";
 
 // The state every command borrows: the one database connection, the data-key slot, and the
 // backups and photos beside the database. It is created once at start-up and lives until the

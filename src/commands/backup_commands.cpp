@@ -85,6 +85,9 @@ Result<void> restore_backup(AppState& state, const std::string& name) {
     TRY(state.db.replace_file(staged, [&](const std::filesystem::path& current) {
         return state.backups.adopt(current, BackupKind::BeforeRestore, now_seconds(state));
     }));
+    // The photos the backup kept come back after the diary as it was has kept its own.
+    auto photos_restored = state.backups.restore_photos(*path);
+    state.photos.recount();
     // The restored diary goes on syncing. Should that fail, it does not sync, as a backup from
     // before syncing would not, and the folder can be chosen again: the restore itself is done.
     if (carried) {
@@ -92,7 +95,7 @@ Result<void> restore_backup(AppState& state, const std::string& name) {
         static_cast<void>(carry_sync(connection, *carried));
     }
     state.data_key.empty();
-    return {};
+    return photos_restored;
 }
 
 void start_daily_backup(AppState& state) {

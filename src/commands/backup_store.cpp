@@ -3,6 +3,7 @@
 #include "commands/clock.hpp"
 #include "crypto/random.hpp"
 #include "db/snapshot.hpp"
+#include "media/photo_store.hpp"
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -75,7 +76,7 @@ void remove_abandoned_temporaries(const std::filesystem::path& directory) {
     std::error_code error;
     for (const auto& entry : std::filesystem::directory_iterator(directory, error)) {
         if (abandoned(entry.path().filename().native())) {
-            std::filesystem::remove(entry.path(), error);
+            std::filesystem::remove_all(entry.path(), error);
         }
     }
 }
@@ -83,7 +84,9 @@ void remove_abandoned_temporaries(const std::filesystem::path& directory) {
 }  // namespace
 
 BackupStore::BackupStore(std::filesystem::path database, std::filesystem::path directory)
-    : m_database(std::move(database)), m_directory(std::move(directory)) {}
+    : m_database(std::move(database)),
+      m_directory(std::move(directory)),
+      m_photos(m_database.parent_path() / photo_directory_name, m_directory) {}
 
 std::vector<BackupName> BackupStore::names() const {
     std::vector<BackupName> found;
@@ -173,10 +176,25 @@ Result<BackupName> BackupStore::claim_written(
     return claimed;
 }
 
+Result<BackupName> BackupStore::keep_photos(Result<BackupName> claimed) {
+    if (!claimed) {
+        return claimed;
+    }
+    const std::filesystem::path backup = m_directory / claimed->text();
+    if (auto kept = m_photos.keep_live(backup); !kept) {
+        std::error_code ignored;
+        std::filesystem::remove(backup, ignored);
+        PhotoPool::forget(backup);
+        return std::move(kept).error();
+    }
+    return claimed;
+}
+
 Result<BackupName> BackupStore::create(BackupKind kind, std::chrono::sys_seconds now) {
     TRY(prepare_directory());
-    // Read on a connection of its own, whose read transaction sees one consistent state.
-    return claim_written(
+    // Read on a connection of its own, whose read transaction sees one consistent state. The
+    // photos are kept after it, so that every photo its entries refer to is still there.
+    return keep_photos(claim_written(
         [this](const std::filesystem::path& target) -> Result<void> {
             auto reader = open_reader(m_database);
             if (!reader) {
@@ -184,7 +202,7 @@ Result<BackupName> BackupStore::create(BackupKind kind, std::chrono::sys_seconds
             }
             return write_snapshot(reader->get(), target);
         },
-        kind, now);
+        kind, now));
 }
 
 Result<std::filesystem::path> BackupStore::adopt(const std::filesystem::path& file, BackupKind kind,
@@ -193,11 +211,11 @@ Result<std::filesystem::path> BackupStore::adopt(const std::filesystem::path& fi
     if (!same_file_system(file, m_directory)) {
         // A hard link cannot cross file systems; a folder of backups kept on another disk
         // gets a copy, claimed under its name the way a new backup is.
-        const BackupName copied = TRY(claim_written(
+        const BackupName copied = TRY(keep_photos(claim_written(
             [&file](const std::filesystem::path& target) {
                 return write_file_copy(file, target, CopyForm::AsItIs);
             },
-            kind, now));
+            kind, now)));
         return m_directory / copied.text();
     }
     std::error_code error;
@@ -206,7 +224,7 @@ Result<std::filesystem::path> BackupStore::adopt(const std::filesystem::path& fi
     if (error) {
         return file_error("无法设置权限 " + file.string(), error);
     }
-    return m_directory / TRY(claim(file, kind, now)).text();
+    return m_directory / TRY(keep_photos(claim(file, kind, now))).text();
 }
 
 Result<std::filesystem::path> BackupStore::stage(const std::filesystem::path& source,
@@ -251,7 +269,28 @@ Result<void> BackupStore::remove(const BackupName& name) {
     if (error) {
         return file_error("无法删除备份 " + name.text(), error);
     }
+    PhotoPool::forget(m_directory / name.text());
+    collect_photos();
     return sync_path(m_directory);
+}
+
+Result<void> BackupStore::restore_photos(const std::filesystem::path& backup) const {
+    return m_photos.restore(backup);
+}
+
+Result<void> BackupStore::seal_photos(const BackupName& name, const DataKey& photo_key) {
+    TRY(m_photos.seal(m_directory / name.text(), photo_key));
+    // The plain copies it no longer lists go unless another backup still does.
+    collect_photos();
+    return {};
+}
+
+void BackupStore::collect_photos() {
+    std::vector<std::filesystem::path> kept;
+    for (const BackupName& name : names()) {
+        kept.push_back(m_directory / name.text());
+    }
+    m_photos.collect(kept);
 }
 
 bool BackupStore::daily_due(std::chrono::sys_seconds now) const {
@@ -263,14 +302,16 @@ bool BackupStore::daily_due(std::chrono::sys_seconds now) const {
     return true;
 }
 
-void BackupStore::rotate() const {
+void BackupStore::rotate() {
     std::size_t automatic = 0;
     for (const BackupName& name : names()) {
         if (name.kind == BackupKind::Auto && ++automatic > kept_automatic) {
             std::error_code ignored;
             std::filesystem::remove(m_directory / name.text(), ignored);
+            PhotoPool::forget(m_directory / name.text());
         }
     }
+    collect_photos();
 }
 
 void BackupStore::start_daily_if_due(std::chrono::sys_seconds now) {
@@ -303,7 +344,7 @@ Result<void> BackupStore::remove_all() {
     for (const BackupName& name : names()) {
         TRY(remove(name));
     }
-    return {};
+    return m_photos.remove_all();
 }
 
 }  // namespace quillnest

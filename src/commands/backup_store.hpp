@@ -2,6 +2,7 @@
 
 #include "db/snapshot.hpp"
 #include "errors/result.hpp"
+#include "media/photo_pool.hpp"
 #include "models/backup_info.hpp"
 #include "models/backup_name.hpp"
 
@@ -18,7 +19,8 @@
 namespace quillnest {
 
 // The folder of backups beside the diary: snapshots of the live database under names that say
-// when and why each was made, and the daily automatic one, written by a thread of its own.
+// when and why each was made, and the daily automatic one, written by a thread of its own. Each
+// backup keeps the photos the diary had when it was made (see PhotoPool).
 class BackupStore {
   public:
     // How many automatic backups are kept; older ones are deleted after each new one.
@@ -57,6 +59,11 @@ class BackupStore {
     // Deletes one backup.
     Result<void> remove(const BackupName& name);
 
+    // Puts the photos the backup at `backup` kept into the diary's folder of photos.
+    Result<void> restore_photos(const std::filesystem::path& backup) const;
+    // Seals the photos a backup kept, for a backup whose entries are sealed.
+    Result<void> seal_photos(const BackupName& name, const DataKey& photo_key);
+
     // Starts the automatic backup on its own thread when the newest one is older than a day,
     // unless one is already being written.
     void start_daily_if_due(std::chrono::sys_seconds now);
@@ -80,10 +87,14 @@ class BackupStore {
         const std::function<Result<void>(const std::filesystem::path&)>& write, BackupKind kind,
         std::chrono::sys_seconds now) const;
     [[nodiscard]] bool daily_due(std::chrono::sys_seconds now) const;
-    void rotate() const;
+    void rotate();
+    // Keeps the diary's photos for a backup just claimed; deletes the backup when they cannot be.
+    Result<BackupName> keep_photos(Result<BackupName> claimed);
+    void collect_photos();
 
     const std::filesystem::path m_database;
     const std::filesystem::path m_directory;
+    PhotoPool m_photos;
     std::mutex m_daily_mutex;
     std::atomic<bool> m_daily_running{false};
     // Declared last, so that it is joined before anything it uses is destroyed.

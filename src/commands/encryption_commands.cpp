@@ -42,16 +42,56 @@ BackupFate fate_of(const std::filesystem::path& backup, std::string_view diary_k
     return form && key && *key == diary_key ? BackupFate::Sealed : BackupFate::Removed;
 }
 
+// The photo key of a diary whose photos are sealed, as the diary keeps it and opened.
+struct PhotoKey {
+    std::string wrapped;
+    DataKey key;
+};
+
 // Seals the entries of a copy of a backup and leaves it one file, in its own rollback-journal
-// form, with no page that still holds their text.
-Result<void> seal_copy(const std::filesystem::path& copy, const DataKey& key) {
+// form, with no page that still holds their text. It takes the diary's photo key, under which
+// its photos are then sealed.
+Result<void> seal_copy(const std::filesystem::path& copy, const DataKey& key,
+                       const std::optional<PhotoKey>& photo_key) {
     SealedTextSlot slot;
     const Connection connection = TRY(open_connection(copy, SQLITE_OPEN_READWRITE));
     TRY(execute(connection.get(), "PRAGMA journal_mode=DELETE"));
     TRY(slot.attach(connection.get()));
+    TRY(execute(connection.get(), "BEGIN"));
     TRY(convert_entries(connection.get(), slot, {.form = StoredForm::Plain},
                         {.form = StoredForm::Sealed, .key = &key}));
+    if (photo_key) {
+        TRY(store_wrapped_photo_key(connection.get(), photo_key->wrapped));
+    }
+    TRY(execute(connection.get(), "COMMIT"));
     return compact_and_clear_log(connection.get());
+}
+
+Result<std::optional<PhotoKey>> photo_key_of(AppState& state, const DataKey& key) {
+    auto connection = state.db.lock();
+    const auto wrapped = TRY(wrapped_photo_key(connection));
+    if (!wrapped) {
+        return std::nullopt;
+    }
+    const auto opened = TRY(read_photo_key(connection, key));
+    if (!opened) {
+        return std::nullopt;
+    }
+    return PhotoKey{.wrapped = *wrapped, .key = *opened};
+}
+
+// Seals the photos under the photo key, made now if need be, or opens them with it.
+Result<void> convert_photos(AppState& state, const DataKey& key, StoredForm wanted) {
+    if (!state.photos.may_hold_photos()) {
+        return {};
+    }
+    std::optional<DataKey> photo_key;
+    {
+        auto connection = state.db.lock();
+        photo_key = wanted == StoredForm::Sealed ? TRY(photo_key_for_sealing(connection, key))
+                                                 : TRY(read_photo_key(connection, key));
+    }
+    return photo_key ? state.photos.convert(wanted, *photo_key) : Result<void>();
 }
 
 Result<void> seal_backups(AppState& state, const DataKey& key) {
@@ -60,14 +100,18 @@ Result<void> seal_backups(AppState& state, const DataKey& key) {
         const auto connection = state.db.lock();
         diary_key = TRY(wrapped_key(connection.handle()));
     }
+    const std::optional<PhotoKey> photo_key = TRY(photo_key_of(state, key));
     for (const BackupName& name : state.backups.names()) {
         switch (fate_of(state.backups.directory() / name.text(), diary_key)) {
             case BackupFate::Kept:
                 break;
             case BackupFate::Sealed:
-                TRY(state.backups.rewrite(name, [&key](const std::filesystem::path& copy) {
-                    return seal_copy(copy, key);
+                TRY(state.backups.rewrite(name, [&](const std::filesystem::path& copy) {
+                    return seal_copy(copy, key, photo_key);
                 }));
+                if (photo_key) {
+                    TRY(state.backups.seal_photos(name, photo_key->key));
+                }
                 break;
             case BackupFate::Removed:
                 TRY(state.backups.remove(name));
@@ -84,20 +128,6 @@ Result<void> switch_form(Database::Locked& connection, const DataKey& key, Store
     }
     return convert_entries(connection.handle(), connection.sealed_text(),
                            {.form = current, .key = &key}, {.form = wanted, .key = &key});
-}
-
-// Seals the photos under the photo key, made now if need be, or opens them with it.
-Result<void> convert_photos(AppState& state, const DataKey& key, StoredForm wanted) {
-    if (!state.photos.may_hold_photos()) {
-        return {};
-    }
-    std::optional<DataKey> photo_key;
-    {
-        auto connection = state.db.lock();
-        photo_key = wanted == StoredForm::Sealed ? TRY(photo_key_for_sealing(connection, key))
-                                                 : TRY(read_photo_key(connection, key));
-    }
-    return photo_key ? state.photos.convert(wanted, *photo_key) : Result<void>();
 }
 
 }  // namespace
@@ -120,8 +150,9 @@ Result<void> set_encryption(AppState& state, bool enabled) {
     // keep the log from being emptied.
     state.backups.wait();
     if (wanted == StoredForm::Sealed) {
-        TRY(seal_backups(state, key));
+        // The diary's own photos first: the backups take the sealed copies from it.
         TRY(convert_photos(state, key, wanted));
+        TRY(seal_backups(state, key));
     }
     {
         auto connection = state.db.lock();

@@ -30,6 +30,14 @@ bool is_photo_id(std::string_view text) {
            (text[19] == '8' || text[19] == '9' || text[19] == 'a' || text[19] == 'b');
 }
 
+bool is_photo_file_name(std::string_view name) {
+    constexpr std::string_view thumbnail_suffix = ".thumb";
+    if (name.ends_with(thumbnail_suffix)) {
+        name.remove_suffix(thumbnail_suffix.size());
+    }
+    return is_photo_id(name);
+}
+
 std::vector<std::string> photo_references(std::string_view text) {
     std::vector<std::string> ids;
     for (std::size_t at = text.find(reference_prefix); at != std::string_view::npos;

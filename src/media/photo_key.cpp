@@ -26,17 +26,25 @@ Result<std::optional<std::string>> wrapped(Database::Locked& connection) {
 }
 
 Result<void> store(Database::Locked& connection, const std::string& wrapped_key) {
-    TRY(connection.execute_batch(
-        "CREATE TABLE IF NOT EXISTS photo_key (id INTEGER PRIMARY KEY CHECK (id = 1), "
-        "wrapped_key TEXT NOT NULL)"));
-    Statement write = TRY(
-        connection.prepare("INSERT OR REPLACE INTO photo_key (id, wrapped_key) VALUES (1, ?1)"));
+    return store_wrapped_photo_key(connection.handle(), wrapped_key);
+}
+
+}  // namespace
+
+Result<std::optional<std::string>> wrapped_photo_key(Database::Locked& connection) {
+    return wrapped(connection);
+}
+
+Result<void> store_wrapped_photo_key(sqlite3* connection, const std::string& wrapped_key) {
+    TRY(execute(connection,
+                "CREATE TABLE IF NOT EXISTS photo_key (id INTEGER PRIMARY KEY CHECK (id = 1), "
+                "wrapped_key TEXT NOT NULL)"));
+    Statement write = TRY(Statement::prepare(
+        connection, "INSERT OR REPLACE INTO photo_key (id, wrapped_key) VALUES (1, ?1)"));
     TRY(write.bind_text(1, wrapped_key));
     TRY(write.step());
     return {};
 }
-
-}  // namespace
 
 Result<std::optional<DataKey>> read_photo_key(Database::Locked& connection,
                                               const DataKey& data_key) {

@@ -24,6 +24,12 @@ Result<DataKey> photo_key_for_sealing(Database::Locked& connection, const DataKe
 Result<void> rewrap_photo_key(Database::Locked& connection, const DataKey& old_key,
                               const DataKey& new_key);
 
+// The photo key as the diary stores it, wrapped; nothing while it has none. For copying it into
+// a backup sealed under the same data key.
+Result<std::optional<std::string>> wrapped_photo_key(Database::Locked& connection);
+// Stores a wrapped photo key in a diary file opened on its own connection.
+Result<void> store_wrapped_photo_key(sqlite3* connection, const std::string& wrapped_key);
+
 // For a wipe's transaction.
 inline constexpr const char* drop_photo_key_sql = "DROP TABLE IF EXISTS photo_key;";
 

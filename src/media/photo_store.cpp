@@ -25,12 +25,12 @@ AppError unsaved(const std::string& what, int error_number) {
     return AppError::photo_unsaved(what + ": " + std::generic_category().message(error_number));
 }
 
-bool folder_holds_files(const fs::path& folder) {
+}  // namespace
+
+bool PhotoStore::folder_holds_files(const fs::path& folder) {
     std::error_code error;
     return fs::directory_iterator(folder, error) != fs::directory_iterator();
 }
-
-}  // namespace
 
 PhotoStore::PhotoStore(fs::path folder)
     : m_folder(std::move(folder)), m_may_hold(folder_holds_files(m_folder)) {}

@@ -15,6 +15,9 @@
 
 namespace quillnest {
 
+// The folder of photos beside the database file.
+inline constexpr const char* photo_directory_name = "media";
+
 // A stored copy as it is served: its media type and the image.
 struct StoredImage {
     std::string_view type;
@@ -45,6 +48,8 @@ class PhotoStore {
     [[nodiscard]] std::vector<std::string> ids() const;
     // Whether any photo may be stored, without looking at the folder.
     [[nodiscard]] bool may_hold_photos() const { return m_may_hold.load(); }
+    // Looks at the folder again, after photos were put there from elsewhere (a restore).
+    void recount() { m_may_hold = folder_holds_files(m_folder); }
 
     // Deletes the photos among `ids` that are not waiting to be referred to.
     Result<void> collect(const std::vector<std::string>& ids);
@@ -57,6 +62,8 @@ class PhotoStore {
 
     // Deletes every photo.
     Result<void> remove_all();
+
+    static bool folder_holds_files(const std::filesystem::path& folder);
 
   private:
     [[nodiscard]] std::filesystem::path file(std::string_view id, PhotoVariant variant) const;

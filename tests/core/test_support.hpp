@@ -93,6 +93,8 @@ class TestApp {
     std::vector<std::string> rows(const char* query);
     // Opens the state again on the same file, as a new run of the program would.
     void restart();
+    // Ends the state, as the program's exit would, until `restart`.
+    void close() { m_state.reset(); }
     // Puts a copy of another closed diary file in this one's place and opens it.
     void replace_database(const std::filesystem::path& source);
 

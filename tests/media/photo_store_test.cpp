@@ -3,12 +3,14 @@
 
 #include "commands/photo_commands.hpp"
 #include "crypto/base64.hpp"
+#include "lib/recover.hpp"
 #include "media/media_address.hpp"
 #include "test_images.hpp"
 #include "test_support.hpp"
 
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
+#include <sys/stat.h>
 
 #include <filesystem>
 #include <string>
@@ -226,6 +228,139 @@ TEST_F(PhotoStoreTest, ADiaryWithoutPhotosKeepsItsTablesAndFolder) {
     EXPECT_FALSE(fs::exists(app.state().photos.folder()));
     EXPECT_EQ(app.rows("SELECT COUNT(*) FROM sqlite_schema WHERE name='photo_key'"),
               std::vector<std::string>{"0"});
+}
+
+}  // namespace
+}  // namespace quillnest::testing
+
+namespace quillnest::testing {
+namespace {
+
+class PhotoBackups : public PhotoStoreTest {
+  protected:
+    fs::path backups() { return app.database_path().parent_path() / "backups"; }
+    fs::path pool() { return backups() / "media"; }
+
+    std::size_t pooled() {
+        std::error_code error;
+        const auto files = fs::directory_iterator(pool(), error);
+        return static_cast<std::size_t>(std::distance(files, fs::directory_iterator()));
+    }
+
+    std::string backup() { return ok("create_backup")["name"]; }
+
+    void restore(const std::string& name) {
+        ASSERT_EQ(app.call("restore_backup", {{"name", name}}), resolved("null"));
+        ASSERT_EQ(app.call("unlock", {{"password", "pw"}}), resolved("null"));
+    }
+};
+
+TEST_F(PhotoBackups, ARestoreBringsBackThePhotosOfItsEntries) {
+    const std::string id = add();
+    const std::string plain = media(id)->bytes;
+    const std::string entry = create(reference(id));
+    const std::string name = backup();
+    ok("delete_entry", {{"id", entry}});
+    ASSERT_FALSE(stored(id));
+
+    restore(name);
+    EXPECT_EQ(media(id)->bytes, plain);
+    ASSERT_TRUE(media(id, "?thumb").has_value());
+    // The diary as it was before the restore is kept too, and its photos with it.
+    const Json listed = ok("list_backups");
+    ASSERT_EQ(listed.size(), 2U);
+    EXPECT_TRUE(listed[0]["kind"] == "before_restore" || listed[1]["kind"] == "before_restore");
+}
+
+TEST_F(PhotoBackups, AnUnchangedPhotoIsKeptOnceHoweverManyBackupsKeepIt) {
+    const std::string first = add();
+    const std::string second = add();
+    const std::string entry = create(reference(first) + reference(second));
+    backup();
+    backup();
+    const std::string newest = backup();
+    EXPECT_EQ(pooled(), 4U);
+    struct stat live{};
+    ASSERT_EQ(::stat((app.state().photos.folder() / first).c_str(), &live), 0);
+    EXPECT_EQ(live.st_nlink, 2U) << "linked, not copied";
+
+    // Once no backup lists a photo the live diary no longer has, the pool lets it go.
+    update(entry, reference(first));
+    ASSERT_FALSE(stored(second));
+    for (const Json& item : ok("list_backups")) {
+        if (item["name"] != newest) {
+            ASSERT_TRUE(
+                app.state().backups.remove(*BackupName::parse(item["name"].get<std::string>())));
+        }
+    }
+    EXPECT_EQ(pooled(), 4U);
+    backup();
+    ASSERT_TRUE(app.state().backups.remove(*BackupName::parse(newest)));
+    EXPECT_EQ(pooled(), 2U);
+}
+
+TEST_F(PhotoBackups, SealingTheDiarySealsThePhotosItsBackupsKept) {
+    const std::string id = add();
+    const std::string plain = media(id)->bytes;
+    const std::string entry = create(reference(id));
+    const std::string name = backup();
+    ASSERT_EQ(app.call("set_encryption", {{"enabled", true}}), resolved("null"));
+
+    const std::string marker = plain.substr(plain.size() / 2, 48);
+    for (const auto& file : fs::recursive_directory_iterator(app.database_path().parent_path())) {
+        if (file.is_regular_file()) {
+            EXPECT_EQ(read_bytes(file.path()).find(marker), std::string::npos) << file.path();
+        }
+    }
+    // The backup's photo is the diary's own sealed file, not a second copy.
+    EXPECT_EQ(pooled(), 2U);
+
+    ok("delete_entry", {{"id", entry}});
+    restore(name);
+    EXPECT_EQ(ok("get_encryption"), Json({{"enabled", true}}));
+    EXPECT_EQ(media(id)->bytes, plain);
+}
+
+TEST_F(PhotoBackups, ABackupMadeSealedComesBackSealedAfterTheSwitchOff) {
+    ASSERT_EQ(app.call("set_encryption", {{"enabled", true}}), resolved("null"));
+    const std::string id = add();
+    const std::string plain = media(id)->bytes;
+    create(reference(id));
+    const std::string name = backup();
+    ASSERT_EQ(app.call("set_encryption", {{"enabled", false}}), resolved("null"));
+    ASSERT_EQ(read_bytes(app.state().photos.folder() / id), plain);
+
+    restore(name);
+    EXPECT_EQ(ok("get_encryption"), Json({{"enabled", true}}));
+    EXPECT_EQ(media(id)->bytes, plain);
+    EXPECT_NE(read_bytes(app.state().photos.folder() / id), plain);
+}
+
+TEST_F(PhotoBackups, RecoveringADamagedDiaryBringsBackItsPhotos) {
+    const std::string id = add();
+    const std::string plain = media(id)->bytes;
+    create(reference(id));
+    backup();
+    const fs::path data = app.database_path().parent_path();
+    fs::remove_all(app.state().photos.folder());
+    app.close();
+    write_bytes(app.database_path(), "not a diary any more");
+    for (const char* side : {"-wal", "-shm"}) {
+        fs::remove(app.database_path().string() + side);
+    }
+    ASSERT_TRUE(recover_from_backup(data, std::chrono::sys_seconds{}).has_value());
+
+    app.restart();
+    ASSERT_EQ(app.call("unlock", {{"password", "pw"}}), resolved("null"));
+    EXPECT_EQ(media(id)->bytes, plain);
+}
+
+TEST_F(PhotoBackups, AWipeTakesTheBackupsPhotosToo) {
+    create(reference(add()));
+    backup();
+    ASSERT_EQ(app.call("wipe_all_data"), resolved("null"));
+    EXPECT_FALSE(fs::exists(pool()));
+    EXPECT_TRUE(app.state().photos.ids().empty());
 }
 
 }  // namespace
