@@ -1,5 +1,6 @@
 import type { Ref } from 'preact';
 import { useEffect, useRef, useState } from 'preact/hooks';
+import { firstPhoto, photoAddress } from '../photos';
 import type { DiaryEntry } from '../types';
 
 interface Props {
@@ -19,6 +20,30 @@ const SPARE_ROWS = 8;
 const FALLBACK_VIEW_HEIGHT = 1200;
 
 const oneLine = { whiteSpace: 'nowrap', overflow: 'hidden', textOverflow: 'ellipsis' } as const;
+
+// The first photo of an entry, small, beside its title; the option's name says the rest.
+const THUMBNAIL = ITEM_HEIGHT - 20;
+
+function Thumbnail({ id }: { id: string }) {
+  const [shown, setShown] = useState(true);
+  return shown ? (
+    <img
+      src={photoAddress(id, true)}
+      alt=""
+      loading="lazy"
+      onError={() => setShown(false)}
+      style={{
+        position: 'absolute',
+        top: '10px',
+        right: '12px',
+        width: `${THUMBNAIL}px`,
+        height: `${THUMBNAIL}px`,
+        objectFit: 'cover',
+        borderRadius: '6px',
+      }}
+    />
+  ) : null;
+}
 
 export const optionId = (entry: DiaryEntry) => `entry-option-${entry.id}`;
 
@@ -127,6 +152,7 @@ export function EntryList({ entries, selectedId, onSelect, listRef }: Props) {
       <div style={{ height: `${entries.length * ROW}px`, position: 'relative' }}>
         {entries.slice(first, last).map((entry, offset) => {
           const selected = entry.id === selectedId;
+          const photo = firstPhoto(entry.content);
           return (
             <div
               key={entry.id}
@@ -143,7 +169,7 @@ export function EntryList({ entries, selectedId, onSelect, listRef }: Props) {
                 left: 0,
                 right: 0,
                 height: `${ITEM_HEIGHT}px`,
-                padding: '10px 12px',
+                padding: photo ? `10px ${12 + THUMBNAIL + 8}px 10px 12px` : '10px 12px',
                 borderRadius: '8px',
                 cursor: 'pointer',
                 background: selected ? 'var(--accent)' : 'transparent',
@@ -162,6 +188,7 @@ export function EntryList({ entries, selectedId, onSelect, listRef }: Props) {
               >
                 {entry.date} · {entry.weather}
               </div>
+              {photo && <Thumbnail id={photo} />}
             </div>
           );
         })}

@@ -3,6 +3,8 @@
 // never parsed, and a link keeps its address only for the schemes a browser outside may open.
 import MarkdownIt from 'markdown-it';
 import { h, type ComponentChild } from 'preact';
+import { photoReference } from '../photos';
+import { EntryPhoto } from './EntryPhoto';
 
 type Token = ReturnType<InstanceType<typeof MarkdownIt>['parse']>[number];
 
@@ -141,6 +143,19 @@ function taskOf(inline: Token): boolean | null {
   return match[1] !== ' ';
 }
 
+// The words of an image's description, its marks left out.
+function described(token: Token): string {
+  return (token.children ?? []).map((child) => (child.type === 'image' ? described(child) : child.content)).join('');
+}
+
+// A photo of the diary is drawn; any other image's description is shown as the text it holds,
+// since the page loads nothing from elsewhere.
+function image(token: Token): ComponentChild {
+  const alt = described(token);
+  const photo = photoReference.exec(String(token.attrGet('src') ?? ''));
+  return photo ? h(EntryPhoto, { id: photo[1], alt }) : alt;
+}
+
 function leaf(token: Token): ComponentChild {
   switch (token.type) {
     case 'text':
@@ -155,8 +170,9 @@ function leaf(token: Token): ComponentChild {
       return h('pre', null, h('code', null, token.content.replace(/\n$/, '')));
     case 'hr':
       return h('hr', null);
+    case 'image':
+      return image(token);
     default:
-      // An image's description, and anything else, is shown as the text it holds.
       return token.content;
   }
 }

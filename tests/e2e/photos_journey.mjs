@@ -1,0 +1,133 @@
+// Photos in the real window: an entry that shows two photos and one that is gone, the large view
+// opened and closed from the keyboard, the list's thumbnail, and the window's photo addresses,
+// served by id only, with their type and no sniffing, never cached, and not at all while locked.
+// Run in both appearances.
+import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
+import { after, before, test } from 'node:test';
+import { expectAccessible } from './audit.mjs';
+import { PAGE_INVOKE, createPassword, keep, openApp } from './steps.mjs';
+import { byPlaceholder, byText, settle } from './webdriver.mjs';
+
+const PASSWORD = '照片 correct horse';
+const ENTER = '\uE007';
+const ESCAPE = '\uE00C';
+const GONE = '0f8fad5b-d9cb-469f-a165-70867728950e';
+
+// A photo-sized picture, as a camera's JPEG.
+function picture(width, height, from, to) {
+  return execFileSync('convert', ['-size', `${width}x${height}`, `gradient:${from}-${to}`, 'jpg:-']).toString(
+    'base64',
+  );
+}
+
+export function photosJourney(appearance, shots) {
+  let session;
+
+  before(async () => {
+    session = await openApp();
+  });
+
+  after(async () => {
+    await session?.end();
+  });
+
+  async function invoke(cmd, args) {
+    const answer = await session.executeAsync(
+      `const done = arguments[arguments.length - 1];
+       ${PAGE_INVOKE}
+       invoke(arguments[0], arguments[1]).then(done);`,
+      [cmd, args],
+    );
+    assert.equal(answer.err, undefined, JSON.stringify(answer));
+    return answer.result;
+  }
+
+  // What a fetch of each address answers in the page: status and the headers that matter, or
+  // the failure's name.
+  async function fetched(addresses) {
+    return session.executeAsync(
+      `const done = arguments[arguments.length - 1];
+       Promise.all(arguments[0].map((address) => fetch(address).then(
+         async (response) => ({ status: response.status, type: response.headers.get('content-type'),
+           sniffing: response.headers.get('x-content-type-options'),
+           cache: response.headers.get('cache-control'), size: (await response.arrayBuffer()).byteLength }),
+         (error) => ({ failed: error.name })))).then(done);`,
+      [addresses],
+    );
+  }
+
+  test(`an entry shows its photos and opens them large (${appearance})`, async () => {
+    await createPassword(session, PASSWORD);
+    const lake = await invoke('add_photo', { data: picture(1600, 1000, '#7fb8e8', '#2f5f8f') });
+    const cake = await invoke('add_photo', { data: picture(600, 800, '#f6c4a0', '#c0504d') });
+    assert.deepEqual([lake.width, lake.height], [1600, 1000]);
+    await invoke('create_entry', {
+      req: {
+        title: '湖边',
+        content: `下午去了湖边。\n\n![傍晚的湖](media:${lake.id})\n\n还有一块蛋糕：\n\n![](media:${cake.id})\n\n![旧照片](media:${GONE})`,
+        mood: '😊',
+        weather: '☀️',
+      },
+    });
+    // The list reads the diary again at unlock.
+    await session.click(byText('锁定'));
+    await session.type(byPlaceholder('主密码'), PASSWORD);
+    await session.click(byText('解锁'));
+
+    const option = "//*[@role='option'][@aria-label]";
+    await session.find(`${option}//img[@src='/media/${lake.id}?thumb'][@alt='']`);
+    await session.click(byText('😊 湖边'));
+    const photo = `//article//button[@aria-label='傍晚的湖']/img[@src='/media/${lake.id}']`;
+    await session.find(photo);
+    await session.find(`//article//button[@aria-label='图片']/img[@src='/media/${cake.id}']`);
+    await session.find(`//article//*[@role='img'][@aria-label='旧照片：图片不可用']`);
+    await settle(
+      () => session.execute("return [...document.querySelectorAll('article img')].map((image) => image.naturalWidth);"),
+      (widths) => widths.length === 2 && widths.every((width) => width > 0),
+    );
+    // At the width of the pane, never wider than the photo itself.
+    const fitted = await session.execute(
+      `const [lake, cake] = document.querySelectorAll('article img');
+       const pane = lake.closest('.entry-markdown').clientWidth;
+       return { lake: lake.clientWidth <= pane && lake.clientWidth > 0, cake: cake.clientWidth <= 600 };`,
+    );
+    assert.deepEqual(fitted, { lake: true, cake: true });
+    await keep(session, `${shots}-entry`);
+    await expectAccessible(session, `entry with photos (${appearance})`);
+    await session.execute("document.querySelector('article [role=img]').scrollIntoView({ block: 'center' });");
+    await keep(session, `${shots}-gone`);
+
+    await session.execute(`document.querySelector("article button[aria-label='傍晚的湖']").focus();`);
+    await session.keys(ENTER);
+    await session.find(`//*[@role='dialog'][@aria-label='傍晚的湖']//img[@src='/media/${lake.id}']`);
+    await keep(session, `${shots}-large`);
+    await expectAccessible(session, `photo opened large (${appearance})`);
+    await session.keys(ESCAPE);
+    await session.gone("//*[@role='dialog']");
+    assert.equal(await session.execute('return document.activeElement.getAttribute("aria-label");'), '傍晚的湖');
+
+    const [display, thumbnail, unknown, escaped, traversal] = await fetched([
+      `/media/${lake.id}`,
+      `/media/${lake.id}?thumb`,
+      `/media/${GONE}`,
+      `/media/${lake.id.replace('-', '%2D')}`,
+      '/media/../quillnest.db',
+    ]);
+    assert.deepEqual(display, {
+      status: 200,
+      type: 'image/jpeg',
+      sniffing: 'nosniff',
+      cache: 'no-store',
+      size: lake.bytes,
+    });
+    assert.equal(thumbnail.status, 200);
+    for (const refused of [unknown, escaped, traversal]) {
+      assert.ok(refused.failed || refused.status === 404, JSON.stringify(refused));
+    }
+    await session.click(byText('锁定'));
+    await session.find(byPlaceholder('主密码'));
+    const [locked] = await fetched([`/media/${lake.id}`]);
+    assert.ok(locked.failed, JSON.stringify(locked));
+  });
+}
