@@ -60,7 +60,9 @@ add_executable(quillnest
   src/platform/gtk/command_runner.cpp
   src/platform/gtk/navigation.cpp
   src/platform/gtk/downloads.cpp
+  src/platform/gtk/native_chooser.cpp
   src/platform/gtk/folder_chooser.cpp
+  src/platform/gtk/photo_chooser.cpp
   src/platform/gtk/sync_scheduler.cpp
   src/platform/gtk/recovery_dialog.cpp
   ${GENERATED_DIR}/page_assets.cpp

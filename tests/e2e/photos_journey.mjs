@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { after, before, test } from 'node:test';
 import { expectAccessible } from './audit.mjs';
-import { PAGE_INVOKE, createPassword, keep, openApp } from './steps.mjs';
+import { PAGE_INVOKE, createPassword, keep, openApp, save } from './steps.mjs';
 import { byPlaceholder, byText, settle } from './webdriver.mjs';
 
 const PASSWORD = '照片 correct horse';
@@ -24,8 +24,12 @@ function picture(width, height, from, to) {
 export function photosJourney(appearance, shots) {
   let session;
 
+  const chosen = `${process.env.QUILLNEST_HOME}/照片/湖.jpg`;
+
   before(async () => {
-    session = await openApp();
+    execFileSync('mkdir', ['-p', `${process.env.QUILLNEST_HOME}/照片`]);
+    execFileSync('convert', ['-size', '900x600', 'gradient:#9ad0a0-#3c7a4a', chosen]);
+    session = await openApp([`--photo-file=${chosen}`]);
   });
 
   after(async () => {
@@ -129,5 +133,47 @@ export function photosJourney(appearance, shots) {
     await session.find(byPlaceholder('主密码'));
     const [locked] = await fetched([`/media/${lake.id}`]);
     assert.ok(locked.failed, JSON.stringify(locked));
+  });
+
+  test(`photos are added from the chooser, pasted and dropped in the editor (${appearance})`, async () => {
+    await session.type(byPlaceholder('主密码'), PASSWORD);
+    await session.click(byText('解锁'));
+    await session.click("//button[@aria-label='写日记']");
+    await session.type(byPlaceholder('标题 *'), '三张照片');
+    await session.type(byPlaceholder('写下今天的故事...'), '选的：');
+    await session.click("//*[@role='toolbar']//button[@aria-label='插入图片']");
+    const picked = await settle(
+      () => session.execute("return document.querySelector('textarea').value;"),
+      (value) => value.includes('media:'),
+    );
+    assert.match(picked, /^选的：\n!\[\]\(media:[0-9a-f-]{36}\)$/);
+
+    // A pasted image and a dropped one, as the window delivers them: files in a DataTransfer.
+    await session.executeAsync(
+      `const done = arguments[arguments.length - 1];
+       const field = document.querySelector('textarea');
+       const bytes = Uint8Array.from(atob(arguments[0]), (c) => c.charCodeAt(0));
+       const files = () => { const data = new DataTransfer(); data.items.add(new File([bytes], 'x.jpg', { type: 'image/jpeg' })); return data; };
+       field.dispatchEvent(new ClipboardEvent('paste', { clipboardData: files(), bubbles: true, cancelable: true }));
+       setTimeout(() => {
+         field.dispatchEvent(new DragEvent('drop', { dataTransfer: files(), bubbles: true, cancelable: true }));
+         done();
+       }, 1500);`,
+      [picture(400, 300, '#e8d080', '#b07020')],
+    );
+    const written = await settle(
+      () => session.execute("return document.querySelector('textarea').value;"),
+      (value) => (value.match(/media:/g) ?? []).length === 3,
+    );
+    assert.match(written, /^选的：\n(!\[\]\(media:[0-9a-f-]{36}\)\n){2}!\[\]\(media:[0-9a-f-]{36}\)$/);
+    await keep(session, `${shots}-editor`);
+    await expectAccessible(session, `editor with photos (${appearance})`);
+    await save(session);
+    await session.click(byText('😊 三张照片'));
+    const widths = await settle(
+      () => session.execute("return [...document.querySelectorAll('article img')].map((image) => image.naturalWidth);"),
+      (shown) => shown.length === 3 && shown.every((width) => width > 0),
+    );
+    assert.deepEqual(widths, [900, 400, 400]);
   });
 }

@@ -14,6 +14,7 @@ export {
   FolderSync,
   Flame,
   Heading2,
+  ImagePlus,
   Italic,
   LayoutDashboard,
   Link,

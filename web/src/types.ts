@@ -113,3 +113,11 @@ export interface ChosenFolder {
   folder: string;
   started: boolean;
 }
+
+// A photo just kept: its id for the entry's `media:<id>`, and the size of the copy entries show.
+export interface AddedPhoto {
+  id: string;
+  width: number;
+  height: number;
+  bytes: number;
+}

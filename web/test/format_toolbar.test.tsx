@@ -1,9 +1,11 @@
-import { cleanup, fireEvent, render, screen } from '@testing-library/preact';
+import { cleanup, fireEvent, render, screen, waitFor } from '@testing-library/preact';
 import { useState } from 'preact/hooks';
 import { afterEach, describe, expect, test } from 'vitest';
 import { EntryEditor } from '../src/components/EntryEditor';
 import type { EntryForm } from '../src/entry_form';
 import { formatEdit, type FormatKind } from '../src/markdown/format';
+import { appStore } from '../src/store';
+import { fakeHost, resetStore } from './fake_host';
 
 // The text after an edit, with the selection shown as [ and ].
 function applied(kind: FormatKind, marked: string): string {
@@ -69,16 +71,16 @@ describe('the editor toolbar', () => {
     const { toolbar } = await openEditor('');
     const buttons = [...toolbar.querySelectorAll('button')];
     expect(buttons.map((button) => button.getAttribute('aria-label') ?? button.textContent)).toEqual([
-      '加粗', '斜体', '标题', '列表', '引用', '链接', '代码', '预览',
+      '加粗', '斜体', '标题', '列表', '引用', '链接', '代码', '插入图片', '预览',
     ]);
     expect(buttons.filter((button) => button.tabIndex === 0)).toHaveLength(1);
     buttons[0].focus();
     fireEvent.keyDown(buttons[0], { key: 'ArrowLeft' });
-    expect(document.activeElement).toBe(buttons[7]);
-    fireEvent.keyDown(buttons[7], { key: 'ArrowRight' });
+    expect(document.activeElement).toBe(buttons[8]);
+    fireEvent.keyDown(buttons[8], { key: 'ArrowRight' });
     expect(document.activeElement).toBe(buttons[0]);
     fireEvent.keyDown(buttons[0], { key: 'End' });
-    expect(buttons.filter((button) => button.tabIndex === 0)).toEqual([buttons[7]]);
+    expect(buttons.filter((button) => button.tabIndex === 0)).toEqual([buttons[8]]);
   });
 
   test('a button and its shortcut format the selection, or put the marks at the cursor', async () => {
@@ -122,5 +124,76 @@ describe('the editor toolbar', () => {
     fireEvent.click(toggle);
     expect(screen.queryByRole('region', { name: '预览' })).toBeNull();
     expect(text.style.display).toBe('block');
+  });
+});
+
+// A drop of files, as the window delivers one; the test DOM's own drag events carry no data.
+function dropFiles(target: HTMLElement, files: File[]): void {
+  const event = new Event('drop', { bubbles: true, cancelable: true });
+  Object.defineProperty(event, 'dataTransfer', { value: { files, types: ['Files'] } });
+  target.dispatchEvent(event);
+}
+
+describe('photos put into the text', () => {
+  const id = '0f8fad5b-d9cb-469f-a165-70867728950e';
+  afterEach(() => {
+    cleanup();
+    resetStore();
+  });
+
+  test('插入图片 asks the window for a file and refers to the kept photo on a line of its own', async () => {
+    const calls = fakeHost({
+      choose_photo: () => Promise.resolve({ path: '/home/me/湖.jpg' }),
+      add_photo: () => Promise.resolve({ id, width: 800, height: 600, bytes: 1000 }),
+    });
+    const { text, stored } = await openEditor('早上去了湖边。后来');
+    text.setSelectionRange(7, 7);
+    fireEvent.click(screen.getByRole('button', { name: '插入图片' }));
+    await waitFor(() => expect(stored()).toBe(`早上去了湖边。\n![](media:${id})\n后来`));
+    expect(calls.map((call) => call.cmd)).toEqual(['choose_photo', 'add_photo']);
+    expect(calls[1].args).toEqual({ path: '/home/me/湖.jpg' });
+    // The cursor follows the reference, so that the next photo or word comes after it.
+    const cursor = `早上去了湖边。\n![](media:${id})`.length;
+    expect([text.selectionStart, text.selectionEnd]).toEqual([cursor, cursor]);
+  });
+
+  test('a chooser closed without a file changes nothing; a photo that cannot be read says why', async () => {
+    fakeHost({ choose_photo: () => Promise.resolve(null) });
+    const { text, stored } = await openEditor('原文');
+    fireEvent.click(screen.getByRole('button', { name: '插入图片' }));
+    await new Promise((resolve) => setTimeout(resolve, 0));
+    expect(stored()).toBe('原文');
+
+    fakeHost({
+      choose_photo: () => Promise.resolve({ path: '/home/me/坏.jpg' }),
+      add_photo: () => Promise.reject('图片无法读取: 文件已损坏或不完整'),
+    });
+    fireEvent.click(screen.getByRole('button', { name: '插入图片' }));
+    await waitFor(() => expect(appStore.snapshot.error).toBe('图片无法读取: 文件已损坏或不完整'));
+    expect(text.value).toBe('原文');
+  });
+
+  test('images pasted or dropped become photos in order; other files and text are left alone', async () => {
+    const added: unknown[] = [];
+    let next = 0;
+    const ids = [id, '1b9d6bcd-bbfd-4b2d-9b5d-ab8dfbbd4bed'];
+    fakeHost({
+      add_photo: (args) => {
+        added.push(args);
+        return Promise.resolve({ id: ids[next++], width: 1, height: 1, bytes: 1 });
+      },
+    });
+    const { text, stored } = await openEditor('');
+    // The toolbar listens on the text once its effects have run, a frame after it is drawn.
+    await new Promise((resolve) => setTimeout(resolve, 20));
+    const png = new File([new Uint8Array([0x89, 0x50, 0x4e, 0x47])], 'a.png', { type: 'image/png' });
+    const pdf = new File(['%PDF'], 'b.pdf', { type: 'application/pdf' });
+    fireEvent.paste(text, { clipboardData: { files: [png, pdf], types: ['Files'] } });
+    await waitFor(() => expect(stored()).toBe(`![](media:${id})`));
+    expect(added).toEqual([{ data: 'iVBORw==' }]);
+    dropFiles(text, [pdf, png]);
+    await waitFor(() => expect(stored()).toBe(`![](media:${id})\n![](media:${ids[1]})`));
+    dropFiles(text, [pdf]);
+    expect(added).toHaveLength(2);
   });
 });

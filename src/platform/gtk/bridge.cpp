@@ -86,6 +86,10 @@ gboolean on_message(WebKitUserContentManager* /*manager*/, JSCValue* value,
         targets.folders.ask(reply, jsc_value_get_context(value));
         return TRUE;
     }
+    if (command_name(request) == PhotoChooser::command) {
+        targets.photos.ask(reply, jsc_value_get_context(value));
+        return TRUE;
+    }
     const CommandRunner::Length length = length_of(request);
     targets.commands.submit(std::move(request), length, reply, jsc_value_get_context(value));
     return TRUE;

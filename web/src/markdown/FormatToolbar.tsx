@@ -1,9 +1,11 @@
 import type { RefObject } from 'preact';
 import { useEffect, useRef, useState } from 'preact/hooks';
-import { Bold, Code, Eye, Heading2, Italic, Link, List, Quote, type LucideIcon } from '../icons';
+import { Bold, Code, Eye, Heading2, ImagePlus, Italic, Link, List, Quote, type LucideIcon } from '../icons';
 import { rovingTarget } from '../roving';
 import { formatRow, iconButton } from '../styles';
 import { formatEdit, type FormatKind } from './format';
+import { insertChosenPhoto, insertPhotoFiles, photoFiles } from './photo_insert';
+import { insertAtSelection } from './text_edit';
 
 interface Props {
   field: RefObject<HTMLTextAreaElement>;
@@ -28,17 +30,11 @@ const tools: Tool[] = [
   { kind: 'code', label: '代码', Icon: Code },
 ];
 
-// Hands the change to the browser's own editing, so that it joins the undo stack and raises the
-// input event the form listens to; where that editing is missing, the text is set directly.
 function applyFormat(field: HTMLTextAreaElement, kind: FormatKind): void {
   const edit = formatEdit(kind, field.value, field.selectionStart, field.selectionEnd);
   field.focus();
   field.setSelectionRange(edit.from, edit.to);
-  const inserted = typeof document.execCommand === 'function' && document.execCommand('insertText', false, edit.text);
-  if (!inserted) {
-    field.setRangeText(edit.text, edit.from, edit.to, 'end');
-    field.dispatchEvent(new Event('input', { bubbles: true }));
-  }
+  insertAtSelection(field, edit.text);
   field.setSelectionRange(edit.selectFrom, edit.selectTo);
 }
 
@@ -85,17 +81,49 @@ export function FormatToolbar({ field, preview, onPreview }: Props) {
       event.preventDefault();
       applyFormat(text, tool.kind);
     };
-    text.addEventListener('compositionstart', started);
-    text.addEventListener('compositionend', ended);
-    text.addEventListener('keydown', onKeyDown);
+    // Images pasted or dropped on the text become photos; anything else is the text's own.
+    const onPaste = (event: ClipboardEvent) => {
+      const files = photoFiles(event.clipboardData?.files);
+      if (files.length > 0) {
+        event.preventDefault();
+        void insertPhotoFiles(text, files);
+      }
+    };
+    const onDragOver = (event: DragEvent) => {
+      if (event.dataTransfer?.types.includes('Files')) {
+        event.preventDefault();
+      }
+    };
+    const onDrop = (event: DragEvent) => {
+      const files = photoFiles(event.dataTransfer?.files);
+      if (files.length > 0) {
+        event.preventDefault();
+        text.focus();
+        void insertPhotoFiles(text, files);
+      }
+    };
+    const listeners = [
+      ['compositionstart', started],
+      ['compositionend', ended],
+      ['keydown', onKeyDown],
+      ['paste', onPaste],
+      ['dragover', onDragOver],
+      ['drop', onDrop],
+    ] as const;
+    for (const [name, listener] of listeners) {
+      text.addEventListener(name, listener as EventListener);
+    }
     return () => {
-      text.removeEventListener('compositionstart', started);
-      text.removeEventListener('compositionend', ended);
-      text.removeEventListener('keydown', onKeyDown);
+      for (const [name, listener] of listeners) {
+        text.removeEventListener(name, listener as EventListener);
+      }
     };
   }, [field]);
 
-  const count = tools.length + 1;
+  // The formats, then 插入图片, then 预览.
+  const photoStop = tools.length;
+  const previewStop = tools.length + 1;
+  const count = tools.length + 2;
   const onKeyDown = (event: KeyboardEvent, index: number) => {
     const next = rovingTarget(event.key, index, count);
     if (next === undefined) {
@@ -136,13 +164,31 @@ export function FormatToolbar({ field, preview, onPreview }: Props) {
           <tool.Icon size={17} />
         </button>
       ))}
+      <button
+        type="button"
+        aria-label="插入图片"
+        title="插入图片"
+        aria-disabled={preview}
+        tabIndex={stop === photoStop ? 0 : -1}
+        onMouseDown={(event) => event.preventDefault()}
+        onFocus={() => setStop(photoStop)}
+        onKeyDown={(event) => onKeyDown(event, photoStop)}
+        onClick={() => {
+          if (!preview && field.current) {
+            void insertChosenPhoto(field.current);
+          }
+        }}
+        style={{ ...toolButton(false), opacity: preview ? 0.4 : 1 }}
+      >
+        <ImagePlus size={17} />
+      </button>
       <span aria-hidden="true" style={{ flex: 1 }} />
       <button
         type="button"
         aria-pressed={preview}
-        tabIndex={stop === tools.length ? 0 : -1}
-        onFocus={() => setStop(tools.length)}
-        onKeyDown={(event) => onKeyDown(event, tools.length)}
+        tabIndex={stop === previewStop ? 0 : -1}
+        onFocus={() => setStop(previewStop)}
+        onKeyDown={(event) => onKeyDown(event, previewStop)}
         onClick={() => onPreview(!preview)}
         style={{ ...toolButton(preview), width: 'auto', padding: '0 10px', gap: '4px', fontSize: '13px' }}
       >

@@ -1,0 +1,71 @@
+#include "platform/gtk/native_chooser.hpp"
+
+#include "platform/gtk/gobject_ptr.hpp"
+
+#include <memory>
+
+namespace quillnest::platform::gtk {
+
+namespace {
+
+struct ReplyUnref {
+    void operator()(WebKitScriptMessageReply* reply) const {
+        webkit_script_message_reply_unref(reply);
+    }
+};
+using ReplyPtr = std::unique_ptr<WebKitScriptMessageReply, ReplyUnref>;
+
+struct Pending {
+    ReplyPtr reply;
+    GObjectPtr<JSCContext> context;
+    GObjectPtr<GtkFileChooserNative> dialog;
+    std::function<std::string(const std::optional<std::string>&)> envelope;
+};
+
+void answer(WebKitScriptMessageReply* reply, JSCContext* context, const std::string& envelope) {
+    JSCValue* value = jsc_value_new_string(context, envelope.c_str());
+    webkit_script_message_reply_return_value(reply, value);
+    g_object_unref(value);
+}
+
+void on_response(GtkNativeDialog* /*dialog*/, gint response, gpointer data) {
+    const std::unique_ptr<Pending> pending(static_cast<Pending*>(data));
+    std::optional<std::string> chosen;
+    if (response == GTK_RESPONSE_ACCEPT) {
+        gchar* path = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(pending->dialog.get()));
+        if (path != nullptr) {
+            chosen = path;
+            g_free(path);
+        }
+    }
+    answer(pending->reply.get(), pending->context.get(), pending->envelope(chosen));
+}
+
+}  // namespace
+
+void ask_with_chooser(WebKitScriptMessageReply* reply, JSCContext* context,
+                      const ChooserRequest& request, const std::optional<std::string>& fixed) {
+    if (fixed) {
+        answer(reply, context, request.envelope(fixed));
+        return;
+    }
+    GApplication* application = g_application_get_default();
+    GtkWindow* window = application != nullptr
+                            ? gtk_application_get_active_window(GTK_APPLICATION(application))
+                            : nullptr;
+    GtkFileChooserNative* dialog = gtk_file_chooser_native_new(
+        request.title, window, request.action, request.accept_label, "取消");
+    if (request.configure) {
+        request.configure(GTK_FILE_CHOOSER(dialog));
+    }
+    gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(dialog), TRUE);
+    auto pending = std::make_unique<Pending>(
+        Pending{.reply = ReplyPtr(webkit_script_message_reply_ref(reply)),
+                .context = GObjectPtr<JSCContext>(JSC_CONTEXT(g_object_ref(context))),
+                .dialog = GObjectPtr<GtkFileChooserNative>(dialog),
+                .envelope = request.envelope});
+    g_signal_connect(dialog, "response", G_CALLBACK(on_response), pending.release());
+    gtk_native_dialog_show(GTK_NATIVE_DIALOG(dialog));
+}
+
+}  // namespace quillnest::platform::gtk

@@ -1,0 +1,29 @@
+#pragma once
+
+#include <gtk/gtk.h>
+#include <webkit2/webkit2.h>
+
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace quillnest::platform::gtk {
+
+// One of the window's own calls that asks the person with the system's file chooser.
+struct ChooserRequest {
+    const char* title;
+    GtkFileChooserAction action;
+    const char* accept_label;
+    // Sets up the dialog further (filters, folder creation) before it shows.
+    std::function<void(GtkFileChooser*)> configure;
+    // The envelope the page receives for the chosen path, or for none when cancelled.
+    std::function<std::string(const std::optional<std::string>&)> envelope;
+};
+
+// Shows the chooser over the app's window and answers through `reply`, with a value of
+// `context`, once the person has chosen; `fixed` stands in for the dialog under automation,
+// which WebDriver cannot drive.
+void ask_with_chooser(WebKitScriptMessageReply* reply, JSCContext* context,
+                      const ChooserRequest& request, const std::optional<std::string>& fixed);
+
+}  // namespace quillnest::platform::gtk
