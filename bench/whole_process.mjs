@@ -5,7 +5,7 @@
 //
 //   node bench/whole_process.mjs <build directory>
 
-import { execFile, spawn } from 'node:child_process';
+import { execFile, execFileSync, spawn } from 'node:child_process';
 import { mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync, mkdirSync } from 'node:fs';
 import { createReadStream, createWriteStream } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -345,6 +345,86 @@ async function markdownView10k() {
   });
 }
 
+// Twenty photos of a phone camera's proportions, each of its own colours, as JPEG in Base64.
+function photoSet() {
+  return Array.from({ length: 20 }, (_, index) => {
+    const hue = (index * 18) % 360;
+    return execFileSync('convert', [
+      '-size',
+      '1600x1200',
+      `gradient:hsl(${hue},60%,70%)-hsl(${(hue + 90) % 360},60%,35%)`,
+      '-quality',
+      '90',
+      'jpg:-',
+    ]).toString('base64');
+  });
+}
+
+// What is taken away before each round: the photos the floor put into the view.
+const REMOVE_FLOOR_PHOTOS = `for (const block of document.querySelectorAll('article > .photo-floor')) {
+  block.remove();
+}`;
+
+const allShown = (images) =>
+  `[...document.querySelectorAll('${images}')].every((image) => image.complete && image.naturalWidth > 0)`;
+
+// Ours: the entry of twenty photos until every one is drawn. The floor: the same click on an
+// empty entry, then the same twenty addresses put in its place as bare images, until all are
+// drawn. The first argument is the photos' ids.
+const SHOW_PHOTOS = untilDrawn({
+  setup: REMOVE_FLOOR_PHOTOS,
+  click: `[...document.querySelectorAll('[role=option]')].find((option) => option.textContent.includes('二十张')).click()`,
+  ready: `document.querySelector('article h1')?.textContent.includes('二十张') &&
+    document.querySelectorAll('article .entry-markdown img').length === 20 && ${allShown('article .entry-markdown img')}`,
+});
+const SHOW_BARE_PHOTOS = untilDrawn({
+  setup: `${REMOVE_FLOOR_PHOTOS}
+    const place = () => {
+      const block = document.createElement('div');
+      block.className = 'photo-floor';
+      for (const id of text) {
+        const image = new Image();
+        image.src = '/media/' + id;
+        image.style.maxWidth = '100%';
+        block.append(image);
+      }
+      document.querySelector('article').append(block);
+      return true;
+    };
+    let placed = false;`,
+  click: `[...document.querySelectorAll('[role=option]')].find((option) => option.textContent.includes('空白')).click()`,
+  ready: `document.querySelector('article h1')?.textContent.includes('空白') && (placed || (placed = place())) &&
+    ${allShown('article .photo-floor img')}`,
+});
+
+async function entry20PhotosView() {
+  await inUnlockedWindow('photos', 0, async (session) => {
+    const ids = await session.executeAsync(
+      `const [photos, done] = arguments;
+       ${PAGE_INVOKE}
+       (async () => {
+         const ids = [];
+         for (const data of photos) {
+           ids.push((await invoke('add_photo', { data })).result.id);
+         }
+         await invoke('create_entry', { req: { title: '二十张', content: ids.map((id) => '![](media:' + id + ')').join('\\n\\n') } });
+         await invoke('create_entry', { req: { title: '空白', content: '' } });
+         done(ids);
+       })();`,
+      [photoSet()],
+    );
+    await session.click("//*[text()='锁定']");
+    await unlock(session, "//*[@role='option'][contains(., '二十张')]");
+    const ours = [];
+    const floor = [];
+    for (let round = 0; round < ROUNDS; round += 1) {
+      ours.push(await session.executeAsync(SHOW_PHOTOS, [ids]));
+      floor.push(await session.executeAsync(SHOW_BARE_PHOTOS, [ids]));
+    }
+    line('entry_20_photos_view', median(ours), median(floor), 'ms', 2.0);
+  });
+}
+
 try {
   pageBundle();
   await cliThroughput();
@@ -352,6 +432,7 @@ try {
   await diary10k();
   await dashboard100k();
   await markdownView10k();
+  await entry20PhotosView();
 } finally {
   rmSync(scratch, { recursive: true, force: true });
 }
