@@ -119,7 +119,8 @@ int wait_for(pid_t child) {
 }  // namespace
 
 Result<DecodedPhoto> PhotoDecoder::decode_file(const std::filesystem::path& path) const {
-    const Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC));
+    // Without blocking: opening a named pipe would otherwise wait for a writer that never comes.
+    const Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK));
     if (file.get() < 0) {
         return unreadable(errno == ENOENT ? "找不到文件" : "无法打开文件");
     }

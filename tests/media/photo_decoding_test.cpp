@@ -170,6 +170,9 @@ TEST_F(PhotoDecoding, AFileIsReadByItsPathAndToldByItsBytes) {
     const fs::path huge = folder.path() / "huge.jpg";
     write_bytes(huge, quadrants(40, 30, "jpeg"));
     fs::resize_file(huge, photo_max_input_bytes + 1);
+    // A named pipe with no writer, which a blocking open would wait on for ever.
+    const fs::path pipe = folder.path() / "pipe.jpg";
+    ASSERT_EQ(::mkfifo(pipe.c_str(), 0600), 0);
     struct Case {
         Json args;
         std::string answer;
@@ -179,6 +182,7 @@ TEST_F(PhotoDecoding, AFileIsReadByItsPathAndToldByItsBytes) {
         {{{"path", huge.string()}}, "图片无法读取: 文件超过 50 MB"},
         {{{"path", (folder.path() / "missing.jpg").string()}}, "图片无法读取: 找不到文件"},
         {{{"path", folder.path().string()}}, "图片无法读取: 不是普通文件"},
+        {{{"path", pipe.string()}}, "图片无法读取: 不是普通文件"},
         {{{"data", base64("")}}, "图片无法读取: 不是 JPEG、PNG、WebP、HEIC 或 GIF 图片"},
         {{{"data", "not base64!"}},
          "invalid args `data` for command `add_photo`: invalid value: not Base64 (invalid length "
