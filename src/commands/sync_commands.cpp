@@ -8,7 +8,11 @@ namespace quillnest {
 namespace {
 
 SyncSetting setting(AppState& state, const DataKey& key) {
-    return {.db = state.db, .data_key = key, .clock = *state.clock, .limits = state.sync_limits};
+    return {.db = state.db,
+            .data_key = key,
+            .clock = *state.clock,
+            .photos = state.photos,
+            .limits = state.sync_limits};
 }
 
 }  // namespace

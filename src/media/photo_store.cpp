@@ -54,6 +54,11 @@ Result<void> PhotoStore::write(std::string_view id, PhotoVariant variant,
 }
 
 Result<void> PhotoStore::put(const std::string& id, const DecodedPhoto& photo, const DataKey* key) {
+    return put_copies(id, photo.display.bytes, photo.thumbnail.bytes, key);
+}
+
+Result<void> PhotoStore::put_copies(const std::string& id, std::string_view display,
+                                    std::string_view thumbnail, const DataKey* key) {
     if (const auto made = make_private_folder(m_folder); !made) {
         return unsaved("无法创建 " + m_folder.string(), made.error().error_number);
     }
@@ -62,19 +67,18 @@ Result<void> PhotoStore::put(const std::string& id, const DecodedPhoto& photo, c
         m_waiting.insert(id);
     }
     m_may_hold = true;
-    const auto stored = [&](const EncodedImage& image,
-                            PhotoVariant variant) -> Result<std::string> {
+    const auto stored = [&](std::string_view image, PhotoVariant variant) -> Result<std::string> {
         if (key != nullptr) {
-            return seal_photo(image.bytes, id, variant, *key);
+            return seal_photo(image, id, variant, *key);
         }
-        return image.bytes;
+        return std::string(image);
     };
     // The thumbnail goes first: a photo whose display copy is there is whole.
     auto written = [&]() -> Result<void> {
-        const std::string thumbnail = TRY(stored(photo.thumbnail, PhotoVariant::Thumbnail));
-        TRY(write(id, PhotoVariant::Thumbnail, thumbnail));
-        const std::string display = TRY(stored(photo.display, PhotoVariant::Display));
-        return write(id, PhotoVariant::Display, display);
+        const std::string small = TRY(stored(thumbnail, PhotoVariant::Thumbnail));
+        TRY(write(id, PhotoVariant::Thumbnail, small));
+        const std::string large = TRY(stored(display, PhotoVariant::Display));
+        return write(id, PhotoVariant::Display, large);
     }();
     if (!written) {
         static_cast<void>(remove(id));
@@ -112,6 +116,11 @@ Result<StoredImage> PhotoStore::get(std::string_view id, PhotoVariant variant, S
         return AppError::photo_unreadable("存储的图片已损坏");
     }
     return StoredImage{.type = media_type(*kind), .bytes = std::move(image)};
+}
+
+bool PhotoStore::holds(std::string_view id) const {
+    std::error_code error;
+    return is_photo_id(id) && fs::is_regular_file(file(id, PhotoVariant::Display), error);
 }
 
 std::vector<std::string> PhotoStore::ids() const {

@@ -38,6 +38,11 @@ class PhotoStore {
     // remembers it as added but not yet referred to, which keeps it from being collected while
     // this process runs.
     Result<void> put(const std::string& id, const DecodedPhoto& photo, const DataKey* key);
+    // The same for the two copies as they came from elsewhere (another device), already made.
+    Result<void> put_copies(const std::string& id, std::string_view display,
+                            std::string_view thumbnail, const DataKey* key);
+    // Whether the photo's display copy is here, without reading it.
+    [[nodiscard]] bool holds(std::string_view id) const;
     // One copy of a photo, opened with the photo key when it is sealed. A diary that seals its
     // entries serves only sealed copies; a plain one also opens sealed ones, which a switch to
     // plain that was cut short leaves behind.

@@ -7,12 +7,13 @@
 
 namespace quillnest {
 
-namespace {
-
-// Deletes the photos among `candidates` that no entry refers to, under the connection's lock, so
-// that no entry comes to refer to one between the check and the deletion.
-Result<void> collect_among(Database& db, const DataKey& key, PhotoStore& photos,
-                           std::vector<std::string> candidates) {
+// The check and the deletion are under the connection's lock, so that no entry comes to refer
+// to a photo between them.
+Result<void> collect_photos_unless_referenced(Database& db, const DataKey& key, PhotoStore& photos,
+                                              std::vector<std::string> candidates) {
+    if (candidates.empty()) {
+        return {};
+    }
     std::set<std::string, std::less<>> referenced;
     auto connection = db.lock();
     const auto read = connection.with_entries(
@@ -24,8 +25,6 @@ Result<void> collect_among(Database& db, const DataKey& key, PhotoStore& photos,
     std::erase_if(candidates, [&](const std::string& id) { return referenced.contains(id); });
     return photos.collect(candidates);
 }
-
-}  // namespace
 
 Result<std::vector<std::string>> photos_of_entry(Database::Locked& connection,
                                                  const EntryColumns& columns,
@@ -71,14 +70,14 @@ Result<void> settle_photos(Database& db, const DataKey& key, PhotoStore& photos,
     if (dropped.empty()) {
         return {};
     }
-    return collect_among(db, key, photos, std::move(dropped));
+    return collect_photos_unless_referenced(db, key, photos, std::move(dropped));
 }
 
 Result<void> collect_unreferenced_photos(Database& db, const DataKey& key, PhotoStore& photos) {
     if (!photos.may_hold_photos()) {
         return {};
     }
-    return collect_among(db, key, photos, photos.ids());
+    return collect_photos_unless_referenced(db, key, photos, photos.ids());
 }
 
 }  // namespace quillnest

@@ -27,6 +27,11 @@ Result<std::set<std::string, std::less<>>> referenced_photos(Database::Locked& c
 Result<void> settle_photos(Database& db, const DataKey& key, PhotoStore& photos,
                            const std::vector<std::string>& before, std::string_view content);
 
+// Deletes the photos among `candidates` that no entry refers to and that this process did not
+// just add.
+Result<void> collect_photos_unless_referenced(Database& db, const DataKey& key, PhotoStore& photos,
+                                              std::vector<std::string> candidates);
+
 // Deletes every stored photo that no entry refers to and that this process did not just add.
 Result<void> collect_unreferenced_photos(Database& db, const DataKey& key, PhotoStore& photos);
 

@@ -3,6 +3,7 @@
 #include "crypto/aes_gcm.hpp"
 #include "crypto/base64.hpp"
 #include "crypto/random.hpp"
+#include "media/photo_id.hpp"
 
 #include <charconv>
 #include <span>
@@ -14,7 +15,15 @@ namespace {
 
 constexpr std::string_view change_suffix = ".change";
 constexpr std::string_view snapshot_suffix = ".snapshot";
+constexpr std::string_view photo_suffix = ".photo";
 constexpr std::size_t sequence_digits = 10;
+
+// The two kinds of name never look alike, so a numbered file's data never opens a photo's.
+std::string associated_data(std::string_view diary_id, std::string_view device_id,
+                            std::string_view file_name) {
+    return "quillnest-sync/1\n" + std::string(diary_id) + '\n' + std::string(device_id) + '\n' +
+           std::string(file_name);
+}
 
 std::span<const unsigned char> bytes_of(std::string_view text) {
     // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast): the bytes of the text
@@ -60,10 +69,26 @@ bool left_behind(std::string_view name) {
            name.find(" (conflicted copy") != std::string_view::npos;
 }
 
+std::string photo_file_name(std::string_view photo_id) {
+    return std::string(photo_id).append(photo_suffix);
+}
+
+std::optional<std::string> parse_photo_file_name(std::string_view name) {
+    if (!name.ends_with(photo_suffix)) {
+        return std::nullopt;
+    }
+    const std::string_view id = name.substr(0, name.size() - photo_suffix.size());
+    return is_photo_id(id) ? std::optional<std::string>(id) : std::nullopt;
+}
+
 std::string file_associated_data(std::string_view diary_id, std::string_view device_id,
                                  const SyncFileName& name) {
-    return "quillnest-sync/1\n" + std::string(diary_id) + '\n' + std::string(device_id) + '\n' +
-           file_name(name);
+    return associated_data(diary_id, device_id, file_name(name));
+}
+
+std::string photo_associated_data(std::string_view diary_id, std::string_view device_id,
+                                  std::string_view photo_id) {
+    return associated_data(diary_id, device_id, photo_file_name(photo_id));
 }
 
 Result<std::string> seal_file(const SyncKey& key, std::string_view associated_data,

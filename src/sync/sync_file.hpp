@@ -30,6 +30,12 @@ std::string file_name(const SyncFileName& name);
 // The file's place and kind, or nothing for a name this program never writes.
 std::optional<SyncFileName> parse_file_name(std::string_view name);
 
+// A photo a device carries: `<photo-id>.photo`, beside its numbered files. Photo ids are
+// random, so the name tells no more than that the diary holds a photo.
+std::string photo_file_name(std::string_view photo_id);
+// The photo's id, or nothing for any other name.
+std::optional<std::string> parse_photo_file_name(std::string_view name);
+
 // What file-sync tools leave behind (their temporary and conflict files) and this program's own
 // temporary files; never read.
 bool left_behind(std::string_view name);
@@ -38,6 +44,9 @@ bool left_behind(std::string_view name);
 // to another device's folder or taken from another diary does not open.
 std::string file_associated_data(std::string_view diary_id, std::string_view device_id,
                                  const SyncFileName& name);
+// The same for a photo's file.
+std::string photo_associated_data(std::string_view diary_id, std::string_view device_id,
+                                  std::string_view photo_id);
 
 // AES-256-GCM with a fresh nonce: nonce (12 bytes), ciphertext, tag (16 bytes).
 Result<std::string> seal_file(const SyncKey& key, std::string_view associated_data,

@@ -179,13 +179,36 @@ Result<std::string> SyncFolder::read_last(const fs::path& file, std::size_t coun
     return read_whole(file, count);
 }
 
+std::vector<FoundPhoto> SyncFolder::photos(const std::string& device) const {
+    std::vector<FoundPhoto> found;
+    std::error_code error;
+    for (const auto& item : fs::directory_iterator(device_folder(device), error)) {
+        auto id = parse_photo_file_name(item.path().filename().string());
+        if (id && item.is_regular_file(error)) {
+            found.push_back({.id = std::move(*id), .path = item.path()});
+        }
+    }
+    std::ranges::sort(found, {}, &FoundPhoto::id);
+    return found;
+}
+
 Result<void> SyncFolder::write(const std::string& device, const SyncFileName& name,
                                std::string_view bytes) const {
+    return write_named(device, file_name(name), bytes);
+}
+
+Result<void> SyncFolder::write_photo(const std::string& device, std::string_view photo_id,
+                                     std::string_view bytes) const {
+    return write_named(device, photo_file_name(photo_id), bytes);
+}
+
+Result<void> SyncFolder::write_named(const std::string& device, const std::string& name,
+                                     std::string_view bytes) const {
     TRY(make_folder(m_root));
     TRY(make_folder(m_root / devices_folder_name));
     const fs::path folder = device_folder(device);
     TRY(make_folder(folder));
-    const fs::path target = folder / file_name(name);
+    const fs::path target = folder / name;
     const fs::path temporary = temporary_for(target);
     TRY(write_temporary(temporary, bytes));
     if (::rename(temporary.c_str(), target.c_str()) != 0) {

@@ -30,6 +30,12 @@ struct FoundFile {
     std::filesystem::path path;
 };
 
+// A photo's file found in a device folder.
+struct FoundPhoto {
+    std::string id;
+    std::filesystem::path path;
+};
+
 // `<folder>/quillnest-sync/`: everything this program writes in the folder the person chose.
 // A device writes and removes files only in its own device folder, so the file-sync tool never
 // sees two machines change one file; every file is written under a temporary name, flushed and
@@ -52,6 +58,8 @@ class SyncFolder {
     // The files of a device folder this program wrote, in sequence order; temporary files,
     // what file-sync tools leave behind and other names are passed over.
     [[nodiscard]] std::vector<FoundFile> files(const std::string& device) const;
+    // The photos' files of a device folder, by id.
+    [[nodiscard]] std::vector<FoundPhoto> photos(const std::string& device) const;
 
     [[nodiscard]] Result<std::string> read(const std::filesystem::path& file) const;
     // The last `count` bytes of the file, or all of it when it is shorter.
@@ -59,12 +67,16 @@ class SyncFolder {
                                                 std::size_t count) const;
     [[nodiscard]] Result<void> write(const std::string& device, const SyncFileName& name,
                                      std::string_view bytes) const;
+    [[nodiscard]] Result<void> write_photo(const std::string& device, std::string_view photo_id,
+                                           std::string_view bytes) const;
     [[nodiscard]] Result<void> remove(const std::filesystem::path& file) const;
 
     [[nodiscard]] const std::filesystem::path& root() const { return m_root; }
 
   private:
     [[nodiscard]] std::filesystem::path device_folder(const std::string& device) const;
+    [[nodiscard]] Result<void> write_named(const std::string& device, const std::string& name,
+                                           std::string_view bytes) const;
 
     std::filesystem::path m_chosen;
     std::filesystem::path m_root;

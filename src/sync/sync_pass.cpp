@@ -2,7 +2,10 @@
 
 #include "crypto/aes_gcm.hpp"
 #include "crypto/key_wrap.hpp"
+#include "media/photo_id.hpp"
+#include "media/photo_use.hpp"
 #include "sync/local_changes.hpp"
+#include "sync/photo_exchange.hpp"
 #include "sync/record_codec.hpp"
 #include "sync/sync_folder.hpp"
 #include "sync/sync_store.hpp"
@@ -52,7 +55,9 @@ class Pass {
         : m_setting(setting),
           m_config(std::move(config)),
           m_key(std::move(key)),
-          m_folder(m_config.folder) {}
+          m_folder(m_config.folder),
+          m_photo_setting{.db = setting.db, .data_key = setting.data_key, .photos = setting.photos},
+          m_photos(m_photo_setting, m_folder, m_key, m_config.diary_id, m_config.device_id) {}
 
     Result<SyncCounts> run() {
         auto done = exchange();
@@ -62,6 +67,9 @@ class Pass {
         }
         TRY(finish(done.has_value()));
         TRY(std::move(done));
+        // Photos that received changes stopped referring to go once no entry here refers to them.
+        TRY(collect_photos_unless_referenced(m_setting.db, m_setting.data_key, m_setting.photos,
+                                             std::move(m_dropped_photos)));
         return m_counts;
     }
 
@@ -86,6 +94,7 @@ class Pass {
         }
         // What was learnt of the other devices is stored with the end of the pass.
         m_received = true;
+        TRY(m_photos.fetch(m_problems));
         if (m_config.restored && m_problems.empty()) {
             TRY(record_restored());
         }
@@ -319,6 +328,9 @@ class Pass {
                          ? std::optional<SyncRecord>()
                          : TRY(sync_store::read_record(connection, columns, incoming.id));
         const bool is_new = !local;
+        const std::vector<std::string> photos_before = local && m_setting.photos.may_hold_photos()
+                                                           ? referred_photos(*local)
+                                                           : std::vector<std::string>();
         SyncRecord merged;
         MergeOutcome outcome;
         if (is_new) {
@@ -332,6 +344,7 @@ class Pass {
             // A conflict copy may be made here only, so it is passed on like a change.
             TRY(sync_store::write_record(connection, columns, merged,
                                          outcome.rewritten || origin == Origin::ConflictCopy));
+            TRY(note_photos(connection, merged, photos_before));
             if (origin == Origin::Received) {
                 ++m_counts.received;
             } else if (is_new) {
@@ -342,6 +355,30 @@ class Pass {
             TRY(apply_record(connection, columns, std::move(copy), restamp, Origin::ConflictCopy));
         }
         return {};
+    }
+
+    static std::vector<std::string> referred_photos(const SyncRecord& record) {
+        const auto& content = record.field(SyncField::Content).value;
+        return content && record.visible() ? photo_references(*content)
+                                           : std::vector<std::string>();
+    }
+
+    // A record now in the diary may refer to photos not here yet, which are then wanted, and no
+    // longer to some that were, which may have to go.
+    Result<void> note_photos(Database::Locked& connection, const SyncRecord& merged,
+                             const std::vector<std::string>& before) {
+        const std::vector<std::string> now = referred_photos(merged);
+        for (const std::string& id : before) {
+            if (std::ranges::find(now, id) == now.end()) {
+                m_dropped_photos.push_back(id);
+            }
+        }
+        if (now.empty()) {
+            return {};
+        }
+        std::vector<std::string> missing = now;
+        std::erase_if(missing, [&](const std::string& id) { return m_setting.photos.holds(id); });
+        return sync_store::want_photos(connection, missing);
     }
 
     Result<void> send() {
@@ -389,6 +426,8 @@ class Pass {
                 payload.applied.emplace(id, device.applied);
             }
         }
+        // The photos go first, so that a device reading the file finds them the sooner.
+        TRY(m_photos.publish(payload.records, m_problems));
         const auto [name, sealed] = TRY(seal_next(
             compact ? SyncFileKind::Snapshot : SyncFileKind::Change, encode_payload(payload)));
         TRY(m_folder.write(m_config.device_id, name, sealed));
@@ -401,6 +440,7 @@ class Pass {
                     TRY(m_folder.remove(file.path));
                 }
             }
+            TRY(m_photos.compact(photos_referred_to(payload.records)));
             auto connection = m_setting.db.lock();
             TRY(sync_store::forget_written(connection, name.sequence));
         }
@@ -458,6 +498,10 @@ class Pass {
     SyncConfig m_config;
     SyncKey m_key;
     SyncFolder m_folder;
+    PhotoExchange::Setting m_photo_setting;
+    PhotoExchange m_photos;
+    // Photos that applied records stopped referring to.
+    std::vector<std::string> m_dropped_photos;
     std::map<std::string, KnownDevice, std::less<>> m_devices;
     std::vector<std::string> m_problems;
     SyncCounts m_counts;

@@ -3,17 +3,19 @@
 #include "commands/clock.hpp"
 #include "crypto/secret_bytes.hpp"
 #include "db/database.hpp"
+#include "media/photo_store.hpp"
 #include "models/sync_status.hpp"
 #include "sync/sync_limits.hpp"
 
 namespace quillnest {
 
-// What the sync works with: the diary, its data key (which the sync key is wrapped under), and
-// the clock.
+// What the sync works with: the diary, its data key (which the sync key is wrapped under), the
+// clock, and the diary's photos, which travel with the entries that refer to them.
 struct SyncSetting {
     Database& db;
     const DataKey& data_key;
     const Clock& clock;
+    PhotoStore& photos;
     SyncLimits limits = {};
 };
 

@@ -113,7 +113,51 @@ Result<void> create(Database::Locked& connection, const SyncConfig& config) {
 Result<void> drop(Database::Locked& connection) {
     return connection.execute_batch(
         "DROP TABLE IF EXISTS sync_config; DROP TABLE IF EXISTS sync_entries; DROP TABLE IF "
-        "EXISTS sync_devices; DROP TABLE IF EXISTS sync_written;");
+        "EXISTS sync_devices; DROP TABLE IF EXISTS sync_written; DROP TABLE IF EXISTS "
+        "sync_wanted_photos;");
+}
+
+Result<void> want_photos(Database::Locked& connection, const std::vector<std::string>& ids) {
+    if (ids.empty()) {
+        return {};
+    }
+    TRY(connection.execute_batch(
+        "CREATE TABLE IF NOT EXISTS sync_wanted_photos (id TEXT PRIMARY KEY) WITHOUT ROWID;"));
+    Statement insert =
+        TRY(connection.prepare("INSERT OR IGNORE INTO sync_wanted_photos (id) VALUES (?1)"));
+    for (const std::string& id : ids) {
+        TRY(insert.bind_text(1, id));
+        TRY(insert.step());
+        TRY(insert.reset());
+    }
+    return {};
+}
+
+Result<std::vector<std::string>> wanted_photos(Database::Locked& connection) {
+    std::vector<std::string> ids;
+    Statement exists = TRY(connection.prepare(
+        "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'sync_wanted_photos'"));
+    if (!TRY(exists.step())) {
+        return ids;
+    }
+    Statement rows = TRY(connection.prepare("SELECT id FROM sync_wanted_photos ORDER BY id"));
+    while (TRY(rows.step())) {
+        ids.push_back(TRY(rows.column_text(0)));
+    }
+    return ids;
+}
+
+Result<void> stop_wanting(Database::Locked& connection, const std::vector<std::string>& ids) {
+    if (ids.empty()) {
+        return {};
+    }
+    Statement remove = TRY(connection.prepare("DELETE FROM sync_wanted_photos WHERE id = ?1"));
+    for (const std::string& id : ids) {
+        TRY(remove.bind_text(1, id));
+        TRY(remove.step());
+        TRY(remove.reset());
+    }
+    return {};
 }
 
 Result<SyncConfig> read_config(Database::Locked& connection) {

@@ -93,6 +93,13 @@ Result<std::optional<std::string>> written_tag(Database::Locked& connection, std
 // has replaced.
 Result<void> forget_written(Database::Locked& connection, std::int64_t before);
 
+// The photos that received entries refer to and this device does not hold yet: wanted until
+// a device folder brings them. The table is made with the first, so a diary whose entries have
+// no photos keeps the tables it had.
+Result<void> want_photos(Database::Locked& connection, const std::vector<std::string>& ids);
+Result<std::vector<std::string>> wanted_photos(Database::Locked& connection);
+Result<void> stop_wanting(Database::Locked& connection, const std::vector<std::string>& ids);
+
 }  // namespace sync_store
 
 }  // namespace quillnest

@@ -28,25 +28,9 @@ class Sync : public ::testing::Test {
     DeviceGroup group{2, 7};
     std::mt19937 random{7};
 
-    // Everything the other devices wrote, delivered to `device`, then a pass there.
-    Json sync(std::size_t device) {
-        group.deliver(device, random, Delivery::Everything);
-        return group.ok(device, "sync_now");
-    }
+    Json sync(std::size_t device) { return group.sync(device, random); }
 
-    // Passes on every device until none has anything left to do.
-    void settle() {
-        for (int round = 0; round < 8; ++round) {
-            bool quiet = true;
-            for (std::size_t device = 0; device < 2; ++device) {
-                quiet = sync(device) == no_counts() && quiet;
-            }
-            if (quiet) {
-                return;
-            }
-        }
-        FAIL() << "the devices did not settle";
-    }
+    void settle() { ASSERT_TRUE(group.settle(random)) << "the devices did not settle"; }
 
     Json create(std::size_t device, const std::string& title, const std::string& content = "内容") {
         return group.ok(device, "create_entry",

@@ -26,7 +26,7 @@ std::map<std::string, fs::path> sync_files_in(const fs::path& folder) {
     std::error_code ignored;
     for (const auto& item : fs::directory_iterator(folder, ignored)) {
         const std::string name = item.path().filename().string();
-        if (!left_behind(name) && parse_file_name(name)) {
+        if (!left_behind(name) && (parse_file_name(name) || parse_photo_file_name(name))) {
             files.emplace(name, item.path());
         }
     }
@@ -86,6 +86,25 @@ DeviceGroup::DeviceGroup(std::size_t count, unsigned seed) {
         m_ids.push_back(ok(device, "get_sync")["device_id"].get<std::string>());
         published(device, {});
     }
+}
+
+Json DeviceGroup::sync(std::size_t device, std::mt19937& random) {
+    deliver(device, random, Delivery::Everything);
+    return ok(device, "sync_now");
+}
+
+bool DeviceGroup::settle(std::mt19937& random) {
+    const Json quiet_counts = {{"sent", 0}, {"received", 0}, {"conflicts", 0}};
+    for (int round = 0; round < 8; ++round) {
+        bool quiet = true;
+        for (std::size_t device = 0; device < m_devices.size(); ++device) {
+            quiet = sync(device, random) == quiet_counts && quiet;
+        }
+        if (quiet) {
+            return true;
+        }
+    }
+    return false;
 }
 
 const fs::path& DeviceGroup::folder(std::size_t device) const {

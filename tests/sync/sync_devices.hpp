@@ -46,6 +46,10 @@ class DeviceGroup {
 
     // Carries files into `device`'s folder; whether anything changed there.
     bool deliver(std::size_t device, std::mt19937& random, Delivery delivery);
+    // Everything the other devices wrote, delivered to `device`, then a pass there: its counts.
+    nlohmann::json sync(std::size_t device, std::mt19937& random);
+    // Passes on every device until none has anything left to do; whether that came.
+    bool settle(std::mt19937& random);
     // Leaves the kind of files file-sync tools leave behind in `device`'s folder.
     void drop_junk(std::size_t device, std::mt19937& random);
 
@@ -78,7 +82,8 @@ class DeviceGroup {
     std::map<std::string, Published> m_published;
 };
 
-// The names of the files this program writes that a device folder holds, in order.
+// The names of the files this program writes that a device folder holds, in order: numbered
+// files, then photos.
 std::vector<std::string> sync_files(const std::filesystem::path& folder);
 
 // A directory on a memory-backed file system when there is one, since the simulations write

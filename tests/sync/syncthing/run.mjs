@@ -94,6 +94,37 @@ function session(device, commands, { setup = false } = {}) {
   });
 }
 
+// One quillnest-cli process kept open on the device's diary, asked one command at a time: a photo
+// added in one process and referred to only in the next is collected as unused when it unlocks.
+function conversation(device) {
+  const child = spawn(cli, ['--data-dir', device.dataDir], {
+    stdio: ['pipe', 'pipe', 'inherit'],
+    env: { ...process.env, HOME: device.home, XDG_DATA_HOME: '', XDG_CONFIG_HOME: '' },
+  });
+  const waiting = [];
+  let buffered = '';
+  child.stdout.setEncoding('utf8').on('data', (chunk) => {
+    buffered += chunk;
+    for (let end = buffered.indexOf('\n'); end >= 0; end = buffered.indexOf('\n')) {
+      waiting.shift()(JSON.parse(buffered.slice(0, end)));
+      buffered = buffered.slice(end + 1);
+    }
+  });
+  const ask = (cmd, args = {}) =>
+    new Promise((resolve, reject) => {
+      waiting.push((answer) =>
+        'ok' in answer ? resolve(answer.ok) : reject(new Failure(`\`${cmd}\` answered ${JSON.stringify(answer)}`)),
+      );
+      child.stdin.write(JSON.stringify({ cmd, args }) + '\n');
+    });
+  const end = () =>
+    new Promise((resolve) => {
+      child.on('close', resolve);
+      child.stdin.end();
+    });
+  return { ask, end };
+}
+
 const byId = (entries) =>
   [...entries].sort((one, other) => (one.id < other.id ? -1 : one.id > other.id ? 1 : 0));
 
@@ -353,8 +384,9 @@ function checkFolders(secrets) {
       }
       const bytes = fs.readFileSync(file);
       for (const secret of secrets) {
-        if (bytes.includes(Buffer.from(secret, 'utf8'))) {
-          fail(`${device.name}'s folder shows ${JSON.stringify(secret)} in ${relative}`);
+        if (bytes.includes(Buffer.isBuffer(secret) ? secret : Buffer.from(secret, 'utf8'))) {
+          const shown = Buffer.isBuffer(secret) ? 'bytes of the photo' : JSON.stringify(secret);
+          fail(`${device.name}'s folder shows ${shown} in ${relative}`);
         }
       }
     }
@@ -423,6 +455,8 @@ async function settle(agreed) {
   }
 }
 
+let photoSecret = Buffer.alloc(0);
+
 async function scene() {
   if (!cli) {
     fail('QUILLNEST_CLI names no quillnest-cli to run');
@@ -463,6 +497,32 @@ async function scene() {
   await session(b, [{ cmd: 'delete_entry', args: { id: written.id } }]);
   expectTitles('after the deletion', await converge('a deletion on b'), ['甲先写的', '乙先写的']);
 
+  // A photo added on A arrives on B beside the entry that shows it, whichever Syncthing carries
+  // first.
+  const picture = path.join(scratch, 'walk.jpg');
+  const made = spawnSync('convert', ['-size', '640x480', 'gradient:orange-navy', picture]);
+  if (made.status !== 0) {
+    fail(`convert could not make a test photo: ${made.stderr}`);
+  }
+  const talk = conversation(a);
+  await talk.ask('unlock', { password: MASTER_PASSWORD });
+  const photo = await talk.ask('add_photo', { path: picture });
+  await talk.ask('create_entry', { req: { title: '甲的照片', content: `![路](media:${photo.id})` } });
+  await talk.end();
+  await converge('a photo on a');
+  const [sent, received] = devices.map((device) => path.join(device.dataDir, 'media', photo.id));
+  const until = Date.now() + CONVERGE_SECONDS * 1000;
+  while (!fs.existsSync(received) || !fs.readFileSync(received).equals(fs.readFileSync(sent))) {
+    if (Date.now() > until) {
+      fail(`the photo did not reach b within ${CONVERGE_SECONDS} s`);
+    }
+    await passAndList(b);
+    await sleep(500);
+  }
+  const photoBytes = fs.readFileSync(sent);
+  photoSecret = photoBytes.subarray(photoBytes.length / 2, photoBytes.length / 2 + 48);
+  log('the photo reached b whole');
+
   // One title edited on both before either has seen the other's edit: one edit wins everywhere,
   // the other is kept as the same copy on both.
   const shared = afterWrite.find((entry) => entry.title === '甲先写的');
@@ -476,7 +536,12 @@ async function scene() {
     fail(`the edited entry holds neither edit: ${JSON.stringify(afterEdits)}`);
   }
   const loser = kept.title === '甲改的标题' ? '乙改的标题' : '甲改的标题';
-  expectTitles('after the edits', afterEdits, [kept.title, loser + CONFLICT_SUFFIX, '乙先写的']);
+  expectTitles('after the edits', afterEdits, [
+    kept.title,
+    loser + CONFLICT_SUFFIX,
+    '乙先写的',
+    '甲的照片',
+  ]);
   log(`"${kept.title}" won, "${loser}" was kept as a copy`);
 
   await settle(afterEdits);
@@ -492,7 +557,16 @@ async function scene() {
       fail(`${devices[index].name} reports ${reported}; the other is ${other.device_id}`);
     }
   });
-  checkFolders(['甲先写的', '乙先写的', '甲写的新日记', '甲改的标题', '乙改的标题', '经过 Syncthing']);
+  checkFolders([
+    '甲先写的',
+    '乙先写的',
+    '甲写的新日记',
+    '甲改的标题',
+    '乙改的标题',
+    '经过 Syncthing',
+    '甲的照片',
+    photoSecret,
+  ]);
 }
 
 function report(error) {
