@@ -12,7 +12,7 @@ SANITIZE_SYNC_RUNS ?= 200
 FUZZ_DIR ?= build-fuzz
 FUZZ_SECONDS ?= 300
 FUZZ_TARGETS = dispatch cli_line base64 phc unwrap import arguments sync_payload sync_diary_file \
-  media_address photo_decode
+  media_address photo_decode diary_archive
 BENCH_DIR ?= build-bench
 
 .PHONY: all deps configure build test test-sanitize package package-test fuzz soak bench run lint format format-check clean

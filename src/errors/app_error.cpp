@@ -88,6 +88,10 @@ AppError AppError::photo_unsaved(std::string reason) {
     return {Kind::PhotoUnsaved, std::move(reason)};
 }
 
+AppError AppError::export_failed(std::string reason) {
+    return {Kind::ExportFailed, std::move(reason)};
+}
+
 std::string AppError::display() const {
     switch (m_kind) {
         case Kind::Crypto:
@@ -122,6 +126,8 @@ std::string AppError::display() const {
             return "图片无法读取: " + m_payload;
         case Kind::PhotoUnsaved:
             return "图片无法保存: " + m_payload;
+        case Kind::ExportFailed:
+            return "导出失败: " + m_payload;
     }
     std::unreachable();
 }
@@ -164,6 +170,8 @@ std::string AppError::diagnostic() const {
             return "PhotoUnreadable(" + quoted(m_payload) + ")";
         case Kind::PhotoUnsaved:
             return "PhotoUnsaved(" + quoted(m_payload) + ")";
+        case Kind::ExportFailed:
+            return "ExportFailed(" + quoted(m_payload) + ")";
     }
     std::unreachable();
 }

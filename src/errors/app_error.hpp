@@ -32,6 +32,7 @@ class AppError {
         SyncNotEnabled,
         PhotoUnreadable,
         PhotoUnsaved,
+        ExportFailed,
     };
 
     static AppError crypto(std::string text);
@@ -50,6 +51,7 @@ class AppError {
     static AppError sync_not_enabled();
     static AppError photo_unreadable(std::string reason);
     static AppError photo_unsaved(std::string reason);
+    static AppError export_failed(std::string reason);
 
     [[nodiscard]] Kind kind() const { return m_kind; }
     [[nodiscard]] std::string display() const;

@@ -1,6 +1,7 @@
 #include "lib/command_table.hpp"
 
 #include "commands/activity.hpp"
+#include "commands/archive_commands.hpp"
 #include "commands/backup_commands.hpp"
 #include "commands/dashboard.hpp"
 #include "commands/encryption_commands.hpp"
@@ -157,6 +158,17 @@ Reply add_photo(AppState& state, std::string_view name, const Json& args) {
     });
 }
 
+// `{"path": ...}` for a file (an archive with photos, or an export document), else
+// `{"json": ...}` for the document's text.
+Reply import(AppState& state, std::string_view name, const Json& args) {
+    if (args.is_object() && args.contains("path")) {
+        return with_arg(name, args, "path", decode_string,
+                        [&](const std::string& path) { return answer(import_file(state, path)); });
+    }
+    return with_arg(name, args, "json", decode_string,
+                    [&](const std::string& text) { return answer(import_data(state, text)); });
+}
+
 struct Command {
     std::string_view name;
     CommandHandler handler;
@@ -277,10 +289,11 @@ constexpr std::array commands{
                     return answer(restore_backup(state, backup));
                 });
             }},
-    Command{"import_data",
+    Command{"import_data", import},
+    Command{"export_archive",
             [](AppState& state, std::string_view name, const Json& args) {
-                return with_arg(name, args, "json", decode_string, [&](const std::string& text) {
-                    return answer(import_data(state, text));
+                return with_arg(name, args, "path", decode_string, [&](const std::string& path) {
+                    return answer(export_archive(state, path));
                 });
             }},
     Command{"get_encryption",

@@ -2,7 +2,6 @@
 // that nothing a photo does to its decoder reaches the app.
 
 #include "commands/photo_commands.hpp"
-#include "crypto/base64.hpp"
 #include "media/photo_limits.hpp"
 #include "test_images.hpp"
 #include "test_support.hpp"
@@ -26,13 +25,6 @@ constexpr Rgb green{0, 255, 0};
 constexpr Rgb blue{0, 0, 255};
 constexpr Rgb white{255, 255, 255};
 
-std::string base64(std::string_view bytes) {
-    return base64_encode(
-        // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast): bytes as bytes
-        std::span(reinterpret_cast<const unsigned char*>(bytes.data()), bytes.size()),
-        Padding::Required);
-}
-
 class PhotoDecoding : public ::testing::Test {
   protected:
     void SetUp() override {
@@ -40,7 +32,7 @@ class PhotoDecoding : public ::testing::Test {
     }
 
     Reply add_bytes(std::string_view bytes) {
-        return app.call("add_photo", {{"data", base64(bytes)}});
+        return app.call("add_photo", {{"data", image_data(bytes)}});
     }
 
     Json added(std::string_view bytes) {
@@ -183,7 +175,7 @@ TEST_F(PhotoDecoding, AFileIsReadByItsPathAndToldByItsBytes) {
         {{{"path", (folder.path() / "missing.jpg").string()}}, "图片无法读取: 找不到文件"},
         {{{"path", folder.path().string()}}, "图片无法读取: 不是普通文件"},
         {{{"path", pipe.string()}}, "图片无法读取: 不是普通文件"},
-        {{{"data", base64("")}}, "图片无法读取: 不是 JPEG、PNG、WebP、HEIC 或 GIF 图片"},
+        {{{"data", image_data("")}}, "图片无法读取: 不是 JPEG、PNG、WebP、HEIC 或 GIF 图片"},
         {{{"data", "not base64!"}},
          "invalid args `data` for command `add_photo`: invalid value: not Base64 (invalid length "
          "11: not a multiple of 4)"},

@@ -2,7 +2,6 @@
 // photo's life as entries come to refer to it and stop.
 
 #include "commands/photo_commands.hpp"
-#include "crypto/base64.hpp"
 #include "lib/recover.hpp"
 #include "media/media_address.hpp"
 #include "test_images.hpp"
@@ -79,12 +78,7 @@ class PhotoStoreTest : public ::testing::Test {
 
     std::string add(int width = 120, int height = 80) {
         const std::string image = quadrants(width, height, "jpeg");
-        return ok("add_photo",
-                  {{"data", base64_encode(
-                                // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast)
-                                std::span(reinterpret_cast<const unsigned char*>(image.data()),
-                                          image.size()),
-                                Padding::Required)}})["id"];
+        return ok("add_photo", {{"data", image_data(image)}})["id"];
     }
 
     std::string create(const std::string& content) {

@@ -1,5 +1,7 @@
 #include "test_images.hpp"
 
+#include "crypto/base64.hpp"
+
 #include <vips/vips.h>
 
 #include <array>
@@ -7,6 +9,7 @@
 #include <cstdlib>
 #include <memory>
 #include <mutex>
+#include <span>
 #include <stdexcept>
 #include <vector>
 
@@ -272,6 +275,13 @@ bool near(Rgb colour, Rgb expected) {
     return std::abs(colour.r - expected.r) < tolerance &&
            std::abs(colour.g - expected.g) < tolerance &&
            std::abs(colour.b - expected.b) < tolerance;
+}
+
+std::string image_data(std::string_view image) {
+    return base64_encode(
+        // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast): bytes as bytes
+        std::span(reinterpret_cast<const unsigned char*>(image.data()), image.size()),
+        Padding::Required);
 }
 
 }  // namespace quillnest::testing

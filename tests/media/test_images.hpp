@@ -42,6 +42,9 @@ Size size_of(const std::string& image);
 // Whether the image carries any metadata block: EXIF, XMP, IPTC or an ICC profile.
 bool has_metadata(const std::string& image);
 
+// The image as `add_photo {"data"}` takes it: Base64 with padding.
+std::string image_data(std::string_view image);
+
 // Whether a colour is near another, as a lossy format keeps it.
 bool near(Rgb colour, Rgb expected);
 

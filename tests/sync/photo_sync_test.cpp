@@ -2,13 +2,10 @@
 // order, and leave the devices and the folder once nothing refers to them.
 
 #include "commands/photo_commands.hpp"
-#include "crypto/base64.hpp"
 #include "sync_devices.hpp"
 #include "test_images.hpp"
 
 #include <gtest/gtest.h>
-
-#include <span>
 
 namespace quillnest::testing {
 
@@ -23,13 +20,7 @@ class PhotoSync : public ::testing::Test {
 
     std::string add_photo(std::size_t device) {
         const std::string image = quadrants(160, 120, "jpeg");
-        return group.ok(
-            device, "add_photo",
-            {{"data",
-              base64_encode(
-                  // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast)
-                  std::span(reinterpret_cast<const unsigned char*>(image.data()), image.size()),
-                  Padding::Required)}})["id"];
+        return group.ok(device, "add_photo", {{"data", image_data(image)}})["id"];
     }
 
     Json create(std::size_t device, const std::string& content) {

@@ -1,0 +1,95 @@
+#include "archive/diary_archive.hpp"
+
+#include "archive/zip_reader.hpp"
+#include "archive/zip_writer.hpp"
+#include "errors/result.hpp"
+#include "media/photo_id.hpp"
+#include "media/photo_limits.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cstddef>
+
+namespace quillnest {
+
+namespace {
+
+constexpr std::string_view media_prefix = "media/";
+constexpr std::string_view zip_magic = "PK\x03\x04";
+// Far above the export of any diary a person writes; the import reads its document whole.
+constexpr std::size_t largest_document = std::size_t{1} << 30U;
+
+struct Extension {
+    std::string_view suffix;
+    ImageKind kind;
+};
+constexpr std::array extensions{Extension{".jpg", ImageKind::Jpeg},
+                                Extension{".webp", ImageKind::Webp}};
+
+std::string photo_entry_name(const ArchivePhoto& photo) {
+    const auto* extension = std::ranges::find(extensions, photo.kind, &Extension::kind);
+    const std::string_view suffix =
+        extension == extensions.end() ? std::string_view() : extension->suffix;
+    return std::string(media_prefix) + photo.id + std::string(suffix);
+}
+
+// The photo's id and the format its name announces, for `media/<id>.jpg` and `media/<id>.webp`.
+std::optional<ArchivePhoto> photo_named(std::string_view name) {
+    if (!name.starts_with(media_prefix)) {
+        return std::nullopt;
+    }
+    name.remove_prefix(media_prefix.size());
+    for (const Extension& extension : extensions) {
+        if (name.ends_with(extension.suffix)) {
+            const std::string_view id = name.substr(0, name.size() - extension.suffix.size());
+            if (is_photo_id(id)) {
+                return ArchivePhoto{.id = std::string(id), .kind = extension.kind, .bytes = {}};
+            }
+        }
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+Decoded<std::string> build_archive(std::string_view document,
+                                   const std::vector<ArchivePhoto>& photos,
+                                   std::chrono::system_clock::time_point made) {
+    ZipWriter writer(made);
+    TRY(writer.add(archive_document_name, document, ZipMethod::Deflated));
+    // The copies are JPEG or WebP already: packing them again would only cost time.
+    for (const ArchivePhoto& photo : photos) {
+        TRY(writer.add(photo_entry_name(photo), photo.bytes, ZipMethod::Stored));
+    }
+    return writer.finish();
+}
+
+bool looks_like_archive(std::string_view head) {
+    return head.starts_with(zip_magic);
+}
+
+Decoded<OpenedArchive> open_archive(std::string_view bytes) {
+    const ZipReader reader = TRY(ZipReader::open(bytes));
+    const ZipEntry* document = reader.find(archive_document_name);
+    if (document == nullptr) {
+        return std::unexpected("压缩包中没有 " + std::string(archive_document_name));
+    }
+    OpenedArchive opened;
+    opened.document = TRY(reader.read(*document, largest_document));
+    for (const ZipEntry& entry : reader.entries()) {
+        auto photo = photo_named(entry.name);
+        if (!photo ||
+            std::ranges::find(opened.photos, photo->id, &ArchivePhoto::id) != opened.photos.end()) {
+            continue;
+        }
+        auto read = reader.read(entry, photo_max_input_bytes);
+        if (!read) {
+            return std::unexpected(entry.name + ": " + read.error());
+        }
+        photo->bytes = std::move(*read);
+        opened.photos.push_back(std::move(*photo));
+    }
+    return opened;
+}
+
+}  // namespace quillnest

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "media/image_kind.hpp"
+#include "models/json_decode.hpp"
+
+#include <chrono>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quillnest {
+
+// A diary exported with its photos: a ZIP archive of the export document, as `export_data`
+// writes it, under `diary_export.json`, and each photo's display copy under
+// `media/<id>.jpg` or `media/<id>.webp`, so that the archive opens anywhere and shows its
+// photos. What reads an archive trusts none of it: names are matched, never used as paths.
+inline constexpr std::string_view archive_document_name = "diary_export.json";
+
+struct ArchivePhoto {
+    std::string id;
+    ImageKind kind = ImageKind::Jpeg;
+    std::string bytes;
+};
+
+// The archive's bytes; the reason when it would be too large for the format.
+Decoded<std::string> build_archive(std::string_view document,
+                                   const std::vector<ArchivePhoto>& photos,
+                                   std::chrono::system_clock::time_point made);
+
+// Whether the bytes begin as a ZIP archive does, rather than as an export document.
+bool looks_like_archive(std::string_view head);
+
+// What an archive holds for an import: the document's text and the photos under well-formed
+// names, their bytes as they were packed (not yet checked to be images).
+struct OpenedArchive {
+    std::string document;
+    std::vector<ArchivePhoto> photos;
+};
+// The reason, in the words the person sees, when the bytes are not such an archive.
+Decoded<OpenedArchive> open_archive(std::string_view bytes);
+
+}  // namespace quillnest

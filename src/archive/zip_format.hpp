@@ -1,0 +1,18 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+
+// The parts of the ZIP format both the writer and the reader lean on.
+namespace quillnest::zip_format {
+
+constexpr std::uint32_t local_signature = 0x04034b50;
+constexpr std::uint32_t central_signature = 0x02014b50;
+constexpr std::uint32_t end_signature = 0x06054b50;
+constexpr std::size_t local_header_size = 30;
+constexpr std::size_t central_header_size = 46;
+constexpr std::size_t end_record_size = 22;
+// zlib's raw deflate: no header or trailer of its own, the largest window.
+constexpr int raw_deflate_window = -15;
+
+}  // namespace quillnest::zip_format

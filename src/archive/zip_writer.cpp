@@ -1,0 +1,233 @@
+#include "archive/zip_writer.hpp"
+
+#include "archive/zip_format.hpp"
+
+#define ZLIB_CONST
+#include <zlib.h>
+
+#include <algorithm>
+#include <limits>
+#include <utility>
+
+namespace quillnest {
+
+namespace {
+
+using namespace zip_format;
+
+// 2.0 is the first version with deflate; the upper byte 0 says MS-DOS attributes, which leaves
+// file modes to the extracting side.
+constexpr std::uint16_t version = 20;
+constexpr std::uint16_t utf8_names = 1U << 11U;
+constexpr int deflate_level = 6;
+constexpr int deflate_memory_level = 8;
+
+// 0xFFFFFFFF in any size or offset field means "see the 64-bit record"; an archive shorter than
+// that keeps every such field below it.
+constexpr std::size_t max_archive_size = 0xFFFF'FFFE;
+constexpr std::size_t max_name_size = std::numeric_limits<std::uint16_t>::max();
+// zlib counts in unsigned int; feeding it in pieces keeps large inputs within that.
+constexpr std::size_t zlib_piece = std::size_t{1} << 20U;
+
+struct DosStamp {
+    std::uint16_t time;
+    std::uint16_t date;
+};
+
+constexpr std::uint16_t dos_time(unsigned hour, unsigned minute, unsigned second) {
+    return static_cast<std::uint16_t>((hour << 11U) | (minute << 5U) | (second / 2U));
+}
+
+constexpr std::uint16_t dos_date(int year, unsigned month, unsigned day) {
+    return static_cast<std::uint16_t>((static_cast<unsigned>(year - 1980) << 9U) | (month << 5U) |
+                                      day);
+}
+
+DosStamp dos_stamp(std::chrono::system_clock::time_point when) {
+    using namespace std::chrono;
+    const auto second = floor<seconds>(when);
+    const auto day = floor<days>(second);
+    const year_month_day date{day};
+    const int year = static_cast<int>(date.year());
+    if (year < 1980) {
+        return {.time = 0, .date = dos_date(1980, 1, 1)};
+    }
+    if (year > 2107) {
+        return {.time = dos_time(23, 59, 58), .date = dos_date(2107, 12, 31)};
+    }
+    const hh_mm_ss clock{second - day};
+    return {.time = dos_time(static_cast<unsigned>(clock.hours().count()),
+                             static_cast<unsigned>(clock.minutes().count()),
+                             static_cast<unsigned>(clock.seconds().count())),
+            .date = dos_date(year, static_cast<unsigned>(date.month()),
+                             static_cast<unsigned>(date.day()))};
+}
+
+void put16(std::string& out, std::uint16_t value) {
+    out.push_back(static_cast<char>(value & 0xFFU));
+    out.push_back(static_cast<char>(value >> 8U));
+}
+
+void put32(std::string& out, std::uint32_t value) {
+    put16(out, static_cast<std::uint16_t>(value & 0xFFFFU));
+    put16(out, static_cast<std::uint16_t>(value >> 16U));
+}
+
+std::uint32_t crc_of(std::string_view bytes) {
+    return static_cast<std::uint32_t>(
+        crc32_z(0, reinterpret_cast<const Bytef*>(bytes.data()), bytes.size()));
+}
+
+struct DeflateStream {
+    z_stream stream{};
+    bool ready = false;
+
+    DeflateStream() {
+        ready = deflateInit2(&stream, deflate_level, Z_DEFLATED, raw_deflate_window,
+                             deflate_memory_level, Z_DEFAULT_STRATEGY) == Z_OK;
+    }
+    ~DeflateStream() {
+        if (ready) {
+            deflateEnd(&stream);
+        }
+    }
+    DeflateStream(const DeflateStream&) = delete;
+    DeflateStream& operator=(const DeflateStream&) = delete;
+    // zlib's stream points into itself: it stays where it was made.
+    DeflateStream(DeflateStream&&) = delete;
+    DeflateStream& operator=(DeflateStream&&) = delete;
+};
+
+std::expected<std::string, std::string> deflate_raw(std::string_view bytes) {
+    DeflateStream deflater;
+    if (!deflater.ready) {
+        return std::unexpected("压缩失败");
+    }
+    z_stream& stream = deflater.stream;
+    std::string packed;
+    std::size_t fed = 0;
+    int status = Z_OK;
+    while (status != Z_STREAM_END) {
+        if (stream.avail_in == 0 && fed < bytes.size()) {
+            const std::size_t piece = std::min(zlib_piece, bytes.size() - fed);
+            stream.next_in = reinterpret_cast<const Bytef*>(bytes.data() + fed);
+            stream.avail_in = static_cast<uInt>(piece);
+            fed += piece;
+        }
+        const std::size_t used = packed.size();
+        packed.resize(used + zlib_piece);
+        stream.next_out = reinterpret_cast<Bytef*>(packed.data() + used);
+        stream.avail_out = static_cast<uInt>(zlib_piece);
+        status = deflate(&stream, fed == bytes.size() ? Z_FINISH : Z_NO_FLUSH);
+        packed.resize(packed.size() - stream.avail_out);
+        if (status != Z_OK && status != Z_STREAM_END) {
+            return std::unexpected("压缩失败");
+        }
+    }
+    return packed;
+}
+
+// What the local and the central header share, from "version needed" to the name's length.
+void put_entry_fields(std::string& out, DosStamp stamp, ZipMethod method, std::uint32_t crc,
+                      std::size_t packed_size, std::size_t size, std::size_t name_size) {
+    put16(out, version);
+    put16(out, utf8_names);
+    put16(out, static_cast<std::uint16_t>(method));
+    put16(out, stamp.time);
+    put16(out, stamp.date);
+    put32(out, crc);
+    put32(out, static_cast<std::uint32_t>(packed_size));
+    put32(out, static_cast<std::uint32_t>(size));
+    put16(out, static_cast<std::uint16_t>(name_size));
+}
+
+}  // namespace
+
+ZipWriter::ZipWriter(std::chrono::system_clock::time_point modified) {
+    const DosStamp stamp = dos_stamp(modified);
+    m_dos_time = stamp.time;
+    m_dos_date = stamp.date;
+}
+
+std::expected<void, std::string> ZipWriter::add(std::string_view name, std::string_view bytes,
+                                                ZipMethod method) {
+    if (name.empty() || name.size() > max_name_size) {
+        return std::unexpected("文件名无效");
+    }
+    if (m_names.contains(name)) {
+        return std::unexpected("文件名重复");
+    }
+    if (m_names.size() >= max_entries) {
+        return std::unexpected("文件过多");
+    }
+    // Checked before packing, so a hopeless entry costs no time.
+    if (bytes.size() > max_archive_size) {
+        return std::unexpected("文件过大");
+    }
+
+    std::string packed_bytes;
+    if (method == ZipMethod::Deflated) {
+        auto deflated = deflate_raw(bytes);
+        if (!deflated) {
+            return std::unexpected(std::move(deflated.error()));
+        }
+        packed_bytes = std::move(*deflated);
+    }
+    const std::string_view packed = method == ZipMethod::Deflated ? packed_bytes : bytes;
+
+    // Sizes are at most 4 GiB each, so the sum cannot overflow a 64-bit size_t.
+    const std::size_t grown = m_entries.size() + local_header_size + name.size() + packed.size() +
+                              m_directory.size() + central_header_size + name.size() +
+                              end_record_size;
+    if (grown > max_archive_size) {
+        return std::unexpected("压缩包过大");
+    }
+
+    const DosStamp stamp{.time = m_dos_time, .date = m_dos_date};
+    const std::uint32_t crc = crc_of(bytes);
+    const auto offset = static_cast<std::uint32_t>(m_entries.size());
+
+    put32(m_entries, local_signature);
+    put_entry_fields(m_entries, stamp, method, crc, packed.size(), bytes.size(), name.size());
+    put16(m_entries, 0);  // extra field length
+    m_entries.append(name);
+    m_entries.append(packed);
+
+    put32(m_directory, central_signature);
+    put16(m_directory, version);  // made by
+    put_entry_fields(m_directory, stamp, method, crc, packed.size(), bytes.size(), name.size());
+    put16(m_directory, 0);  // extra field length
+    put16(m_directory, 0);  // comment length
+    put16(m_directory, 0);  // disk number
+    put16(m_directory, 0);  // internal attributes
+    put32(m_directory, 0);  // external attributes
+    put32(m_directory, offset);
+    m_directory.append(name);
+
+    m_names.emplace(name);
+    return {};
+}
+
+std::string ZipWriter::finish() {
+    const auto count = static_cast<std::uint16_t>(m_names.size());
+    const auto directory_offset = static_cast<std::uint32_t>(m_entries.size());
+    const auto directory_size = static_cast<std::uint32_t>(m_directory.size());
+
+    std::string archive = std::move(m_entries);
+    archive.append(m_directory);
+    put32(archive, end_signature);
+    put16(archive, 0);  // this disk
+    put16(archive, 0);  // disk where the directory starts
+    put16(archive, count);
+    put16(archive, count);
+    put32(archive, directory_size);
+    put32(archive, directory_offset);
+    put16(archive, 0);  // comment length
+
+    m_entries.clear();
+    m_directory.clear();
+    m_names.clear();
+    return archive;
+}
+
+}  // namespace quillnest
