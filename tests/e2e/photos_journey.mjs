@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { after, before, test } from 'node:test';
 import { expectAccessible } from './audit.mjs';
-import { PAGE_INVOKE, createPassword, keep, openApp, save } from './steps.mjs';
+import { PAGE_INVOKE, createPassword, goTo, keep, openApp, save } from './steps.mjs';
 import { byPlaceholder, byText, settle } from './webdriver.mjs';
 
 const PASSWORD = '照片 correct horse';
@@ -25,11 +25,12 @@ export function photosJourney(appearance, shots) {
   let session;
 
   const chosen = `${process.env.QUILLNEST_HOME}/照片/湖.jpg`;
+  const archive = `${process.env.QUILLNEST_HOME}/下载/日记 ${appearance}.zip`;
 
   before(async () => {
-    execFileSync('mkdir', ['-p', `${process.env.QUILLNEST_HOME}/照片`]);
+    execFileSync('mkdir', ['-p', `${process.env.QUILLNEST_HOME}/照片`, `${process.env.QUILLNEST_HOME}/下载`]);
     execFileSync('convert', ['-size', '900x600', 'gradient:#9ad0a0-#3c7a4a', chosen]);
-    session = await openApp([`--photo-file=${chosen}`]);
+    session = await openApp([`--photo-file=${chosen}`, `--export-to=${archive}`, `--import-file=${archive}`]);
   });
 
   after(async () => {
@@ -175,5 +176,27 @@ export function photosJourney(appearance, shots) {
       (shown) => shown.length === 3 && shown.every((width) => width > 0),
     );
     assert.deepEqual(widths, [900, 400, 400]);
+  });
+
+  test(`the diary leaves as an archive with its photos and comes back from it (${appearance})`, async () => {
+    await goTo(session, '设置');
+    await session.click(byText('导出数据（含图片）'));
+    await session.find(byText('已导出 ✓'));
+    const names = execFileSync('unzip', ['-Z1', archive]).toString().trim().split('\n');
+    assert.equal(names[0], 'diary_export.json');
+    assert.equal(names.filter((name) => /^media\/[0-9a-f-]{36}\.jpg$/.test(name)).length, 5);
+    await keep(session, `${shots}-archive`);
+    await expectAccessible(session, `settings with the archive buttons (${appearance})`);
+
+    // An entry deleted takes its photos with it; the archive brings both back.
+    const lake = (await invoke('get_entries', {})).find((entry) => entry.title === '湖边');
+    const [photo] = lake.content.match(/media:[0-9a-f-]{36}/);
+    await invoke('delete_entry', { id: lake.id });
+    const [gone] = await fetched([`/media/${photo.slice(6)}`]);
+    assert.ok(gone.failed || gone.status === 404, JSON.stringify(gone));
+    await session.click(byText('导入数据（含图片）'));
+    await session.find("//*[@data-testid='backup-status'][normalize-space(.)='已导入：新增 1，更新 0，未变 1 ✓']");
+    const [back] = await fetched([`/media/${photo.slice(6)}`]);
+    assert.equal(back.status, 200);
   });
 }

@@ -8,6 +8,7 @@ import type {
   DiaryEntry,
   DiaryFields,
   EncryptionState,
+  ExportedArchive,
   ImportCounts,
   ChosenFolder,
   SyncCounts,
@@ -58,6 +59,14 @@ export const createBackup = () => invokeCommand<BackupInfo>('create_backup');
 // Leaves the host locked: the restored diary may have been made under another master password.
 export const restoreBackup = (name: string) => invokeCommand<null>('restore_backup', { name });
 export const importData = (json: string) => invokeCommand<ImportCounts>('import_data', { json });
+// An export document or an archive with photos, read by the back end from where it is.
+export const importFile = (path: string) => invokeCommand<ImportCounts>('import_data', { path });
+// The window's own save dialog for an archive, and its open dialog; null when cancelled.
+export const chooseArchiveDestination = () =>
+  invokeCommand<{ path: string } | null>('choose_archive_destination');
+export const chooseArchive = () => invokeCommand<{ path: string } | null>('choose_archive');
+// Writes the export document and the entries' photos into a ZIP archive at the path.
+export const exportArchive = (path: string) => invokeCommand<ExportedArchive>('export_archive', { path });
 export const getEncryption = () => invokeCommand<EncryptionState>('get_encryption');
 // May take seconds on a large diary: every entry is rewritten.
 export const setEncryption = (enabled: boolean) => invokeCommand<null>('set_encryption', { enabled });

@@ -74,6 +74,11 @@ export interface EncryptionState {
   enabled: boolean;
 }
 
+export interface ExportedArchive {
+  photos: number;
+  bytes: number;
+}
+
 export interface ImportCounts {
   added: number;
   updated: number;

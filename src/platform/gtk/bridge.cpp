@@ -62,13 +62,14 @@ Reply reply_to(const ShellHooks& hooks, const nlohmann::json& request) {
 }
 
 // Commands that may take seconds: on a large diary they rewrite or copy all of it, or read and
-// write the sync folder; a photo is decoded in a process of its own.
+// write the sync folder; a photo is decoded in a process of its own, and an archive holds them
+// all.
 CommandRunner::Length length_of(const nlohmann::json& request) {
     const std::string_view command = command_name(request);
-    const bool long_running = command == "set_encryption" || command == "import_data" ||
-                              command == "restore_backup" || command == "create_backup" ||
-                              command == "export_data" || command == "set_sync_folder" ||
-                              command == "sync_now" || command == "add_photo";
+    const bool long_running =
+        command == "set_encryption" || command == "import_data" || command == "restore_backup" ||
+        command == "create_backup" || command == "export_data" || command == "set_sync_folder" ||
+        command == "sync_now" || command == "add_photo" || command == "export_archive";
     return long_running ? CommandRunner::Length::Long : CommandRunner::Length::Short;
 }
 
@@ -88,6 +89,14 @@ gboolean on_message(WebKitUserContentManager* /*manager*/, JSCValue* value,
     }
     if (command_name(request) == PhotoChooser::command) {
         targets.photos.ask(reply, jsc_value_get_context(value));
+        return TRUE;
+    }
+    if (command_name(request) == ArchiveChooser::destination_command) {
+        targets.archives.ask_destination(reply, jsc_value_get_context(value));
+        return TRUE;
+    }
+    if (command_name(request) == ArchiveChooser::archive_command) {
+        targets.archives.ask_archive(reply, jsc_value_get_context(value));
         return TRUE;
     }
     const CommandRunner::Length length = length_of(request);

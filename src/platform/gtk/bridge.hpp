@@ -1,5 +1,6 @@
 #pragma once
 
+#include "platform/gtk/archive_chooser.hpp"
 #include "platform/gtk/command_runner.hpp"
 #include "platform/gtk/folder_chooser.hpp"
 #include "platform/gtk/photo_chooser.hpp"
@@ -16,12 +17,14 @@ namespace quillnest::platform::gtk {
 // handler lives in an isolated script world, so neither the page's own scripts nor any frame in
 // it can reach it directly; a relay in that world, injected only into the app's top frame,
 // passes requests and answers across as DOM events.
-// The window's own `choose_sync_folder` goes to `folders` and `choose_photo` to `photos` instead.
-// All must outlive the manager.
+// The window's own `choose_sync_folder` goes to `folders`, `choose_photo` to `photos`, and
+// `choose_archive_destination` and `choose_archive` to `archives` instead. All must outlive the
+// manager.
 struct BridgeTargets {
     CommandRunner& commands;
     const FolderChooser& folders;
     const PhotoChooser& photos;
+    const ArchiveChooser& archives;
 };
 WebKitUserContentManager* create_bridge(BridgeTargets& targets);
 

@@ -2,6 +2,8 @@
 
 #include "platform/gtk/gobject_ptr.hpp"
 
+#include <nlohmann/json.hpp>
+
 #include <memory>
 
 namespace quillnest::platform::gtk {
@@ -42,6 +44,15 @@ void on_response(GtkNativeDialog* /*dialog*/, gint response, gpointer data) {
 }
 
 }  // namespace
+
+std::string chosen_file_envelope(const std::optional<std::string>& file) {
+    nlohmann::json result = nullptr;
+    if (file) {
+        result = {{"path", *file}};
+    }
+    return nlohmann::json{{"ok", true}, {"result", std::move(result)}}.dump(
+        -1, ' ', false, nlohmann::json::error_handler_t::replace);
+}
 
 void ask_with_chooser(WebKitScriptMessageReply* reply, JSCContext* context,
                       const ChooserRequest& request, const std::optional<std::string>& fixed) {

@@ -20,6 +20,9 @@ struct ChooserRequest {
     std::function<std::string(const std::optional<std::string>&)> envelope;
 };
 
+// The envelope the page receives for a chosen file, {"path"}, or null for none.
+std::string chosen_file_envelope(const std::optional<std::string>& file);
+
 // Shows the chooser over the app's window and answers through `reply`, with a value of
 // `context`, once the person has chosen; `fixed` stands in for the dialog under automation,
 // which WebDriver cannot drive.

@@ -2,8 +2,6 @@
 
 #include "platform/gtk/native_chooser.hpp"
 
-#include <nlohmann/json.hpp>
-
 #include <array>
 
 namespace quillnest::platform::gtk {
@@ -30,22 +28,13 @@ void show_photos_only(GtkFileChooser* chooser) {
 
 }  // namespace
 
-std::string chosen_photo_envelope(const std::optional<std::string>& file) {
-    nlohmann::json result = nullptr;
-    if (file) {
-        result = {{"path", *file}};
-    }
-    return nlohmann::json{{"ok", true}, {"result", std::move(result)}}.dump(
-        -1, ' ', false, nlohmann::json::error_handler_t::replace);
-}
-
 void PhotoChooser::ask(WebKitScriptMessageReply* reply, JSCContext* context) const {
     ask_with_chooser(reply, context,
                      {.title = "插入图片",
                       .action = GTK_FILE_CHOOSER_ACTION_OPEN,
                       .accept_label = "插入",
                       .configure = show_photos_only,
-                      .envelope = chosen_photo_envelope},
+                      .envelope = chosen_file_envelope},
                      m_fixed_file);
 }
 

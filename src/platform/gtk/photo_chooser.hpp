@@ -24,7 +24,4 @@ class PhotoChooser {
     std::optional<std::string> m_fixed_file;
 };
 
-// The envelope the page receives for a chosen file, or for none.
-std::string chosen_photo_envelope(const std::optional<std::string>& file);
-
 }  // namespace quillnest::platform::gtk

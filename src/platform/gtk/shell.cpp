@@ -34,11 +34,13 @@ using gtk::Automation;
 struct Shell {
     ShellHooks hooks;
     Automation automation = Automation::Off;
-    // Under automation only: where an export is saved, the folder chosen for syncing and the
-    // file chosen as a photo, instead of asking.
+    // Under automation only: where an export (a download or an archive) is saved, the folder
+    // chosen for syncing, the file chosen as a photo and the archive chosen to import, instead of
+    // asking.
     std::optional<std::string> export_destination;
     std::optional<std::string> sync_folder;
     std::optional<std::string> photo_file;
+    std::optional<std::string> import_file;
     GtkApplication* application = nullptr;
     WebKitWebContext* context = nullptr;
     WebKitUserContentManager* bridge = nullptr;
@@ -47,6 +49,7 @@ struct Shell {
     std::unique_ptr<gtk::CommandRunner> commands{};
     std::unique_ptr<gtk::FolderChooser> folders{};
     std::unique_ptr<gtk::PhotoChooser> photos{};
+    std::unique_ptr<gtk::ArchiveChooser> archives{};
     std::unique_ptr<gtk::BridgeTargets> targets{};
     // After the runner, whose calls it makes, so that it goes first.
     std::unique_ptr<gtk::SyncScheduler> sync{};
@@ -168,8 +171,13 @@ void on_activate(GtkApplication* application, gpointer data) {
         *shell.commands, [&shell] { tell_page(shell, sync_changed_script); });
     shell.folders = std::make_unique<gtk::FolderChooser>(shell.sync_folder);
     shell.photos = std::make_unique<gtk::PhotoChooser>(shell.photo_file);
-    shell.targets = std::make_unique<gtk::BridgeTargets>(gtk::BridgeTargets{
-        .commands = *shell.commands, .folders = *shell.folders, .photos = *shell.photos});
+    shell.archives =
+        std::make_unique<gtk::ArchiveChooser>(shell.export_destination, shell.import_file);
+    shell.targets =
+        std::make_unique<gtk::BridgeTargets>(gtk::BridgeTargets{.commands = *shell.commands,
+                                                                .folders = *shell.folders,
+                                                                .photos = *shell.photos,
+                                                                .archives = *shell.archives});
     shell.bridge = gtk::create_bridge(*shell.targets);
     add_edit_actions(application);
     shell.zoom = std::make_unique<gtk::PageZoom>(zoom_directory());
@@ -232,11 +240,13 @@ std::expected<void, std::string> run_shell(ShellHooks hooks, int argc, char** ar
                 .automation = automation_requested(arguments),
                 .export_destination = std::nullopt,
                 .sync_folder = std::nullopt,
-                .photo_file = std::nullopt};
+                .photo_file = std::nullopt,
+                .import_file = std::nullopt};
     if (shell.automation == Automation::Controlled) {
         shell.export_destination = automation_value(arguments, "--export-to=");
         shell.sync_folder = automation_value(arguments, "--sync-folder=");
         shell.photo_file = automation_value(arguments, "--photo-file=");
+        shell.import_file = automation_value(arguments, "--import-file=");
     }
     g_set_prgname(identity::app_identifier);
     // Both halves of the window's WM_CLASS name the app, so the desktop entry's StartupWMClass
@@ -261,6 +271,10 @@ std::expected<void, std::string> run_shell(ShellHooks hooks, int argc, char** ar
     g_application_add_main_option(G_APPLICATION(application.get()), "photo-file", 0,
                                   G_OPTION_FLAG_NONE, G_OPTION_ARG_FILENAME,
                                   "With --automation: choose this file when asked for a photo",
+                                  "FILE");
+    g_application_add_main_option(G_APPLICATION(application.get()), "import-file", 0,
+                                  G_OPTION_FLAG_NONE, G_OPTION_ARG_FILENAME,
+                                  "With --automation: choose this archive when asked to import",
                                   "FILE");
     g_signal_connect(application.get(), "activate", G_CALLBACK(on_activate), &shell);
     const int status = g_application_run(G_APPLICATION(application.get()), argc, argv);

@@ -1,4 +1,5 @@
 import { useCallback, useEffect, useRef, useState } from 'preact/hooks';
+import { useArchiveButtons } from '../archive_buttons';
 import { importSummary } from '../backup_format';
 import { createBackup, listBackups, restoreBackup } from '../commands';
 import { SAVED_DISPLAY_MS, useFleeting } from '../fleeting';
@@ -23,6 +24,7 @@ export function BackupSection({ syncing = false }: { syncing?: boolean }) {
   const [summary, showSummary] = useFleeting<string>(IMPORT_SUMMARY_MS);
   const [restoring, setRestoring] = useState<BackupInfo | undefined>();
   const latestRequest = useRef(0);
+  const archive = useArchiveButtons();
 
   // Only the newest request may fill the list, so a slow answer cannot bring back an older one.
   // The list is read again after anything that may have added a backup, even one that failed
@@ -90,6 +92,11 @@ export function BackupSection({ syncing = false }: { syncing?: boolean }) {
           <Announcement text={created ? '已备份' : ''} />
           <ImportButton onImported={(counts) => showSummary(importSummary(counts))} onSettled={refresh} />
         </div>
+        {archive && (
+          <div style={{ display: 'grid', marginTop: '8px' }}>
+            <archive.ImportArchiveButton onImported={(counts) => showSummary(importSummary(counts))} onSettled={refresh} />
+          </div>
+        )}
         <div
           role="status"
           aria-live="polite"

@@ -1,4 +1,5 @@
 import { useEffect, useState } from 'preact/hooks';
+import { useArchiveButtons } from '../archive_buttons';
 import { exportData, getSettings, saveSettings, wipeAllData } from '../commands';
 import { SAVED_DISPLAY_MS } from '../fleeting';
 import { Download, Trash2 } from '../icons';
@@ -34,6 +35,7 @@ export function SettingsPage() {
   // Switching encryption on may remove backups; the list is then read again from the start.
   const [backupsRevision, setBackupsRevision] = useState(0);
   const [syncing, setSyncing] = useState(false);
+  const archive = useArchiveButtons();
 
   // A failure keeps the initial values, with no message.
   useEffect(() => {
@@ -100,6 +102,7 @@ export function SettingsPage() {
           <Download size={16} />
           导出数据
         </button>
+        {archive && <archive.ExportArchiveButton />}
         <BackupSection key={backupsRevision} syncing={syncing} />
         <SyncSection onSyncing={setSyncing} />
         <EncryptionSection onChanged={() => setBackupsRevision((revision) => revision + 1)} />

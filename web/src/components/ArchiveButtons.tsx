@@ -1,0 +1,72 @@
+import type { ComponentChildren } from 'preact';
+import { useState } from 'preact/hooks';
+import { chooseArchive, chooseArchiveDestination, exportArchive, importFile } from '../commands';
+import { SAVED_DISPLAY_MS, useFleeting } from '../fleeting';
+import { FileArchive, FolderArchive } from '../icons';
+import { reportError } from '../store';
+import { plainWideButton } from '../styles';
+import type { ImportCounts } from '../types';
+import { Announcement } from './Announcement';
+
+// The window's own dialog picks the file and the back end writes or reads it there itself, so an
+// archive of photos never crosses the bridge. One run at a time; a failure shows as the app's
+// error.
+function ArchiveButton(props: {
+  testId: string;
+  choose: () => Promise<{ path: string } | null>;
+  run: (path: string) => Promise<void>;
+  children: ComponentChildren;
+}) {
+  const [busy, setBusy] = useState(false);
+  const start = async () => {
+    const chosen = await props.choose();
+    if (chosen) {
+      setBusy(true);
+      await props.run(chosen.path).finally(() => setBusy(false));
+    }
+  };
+  return (
+    <button
+      type="button"
+      data-testid={props.testId}
+      aria-busy={busy}
+      onClick={() => busy || start().catch(reportError)}
+      style={{ ...plainWideButton, opacity: busy ? 0.6 : 1 }}
+    >
+      {props.children}
+    </button>
+  );
+}
+
+// "导出数据（含图片）": the export document and the entries' photos in one ZIP archive.
+export function ExportArchiveButton() {
+  const [done, showDone] = useFleeting<string>(SAVED_DISPLAY_MS);
+  return (
+    <>
+      <ArchiveButton
+        testId="export-archive"
+        choose={chooseArchiveDestination}
+        run={async (path) => showDone(`已导出，含 ${(await exportArchive(path)).photos} 张图片`)}
+      >
+        <FileArchive size={16} />
+        {done ? '已导出 ✓' : '导出数据（含图片）'}
+      </ArchiveButton>
+      <Announcement text={done ?? ''} />
+    </>
+  );
+}
+
+// "导入数据（含图片）": an archive 导出数据（含图片） wrote; `onSettled` follows every attempt that
+// got as far as a file.
+export function ImportArchiveButton(props: { onImported: (counts: ImportCounts) => void; onSettled: () => void }) {
+  return (
+    <ArchiveButton
+      testId="import-archive"
+      choose={chooseArchive}
+      run={(path) => importFile(path).then(props.onImported).finally(props.onSettled)}
+    >
+      <FolderArchive size={16} />
+      导入数据（含图片）
+    </ArchiveButton>
+  );
+}
