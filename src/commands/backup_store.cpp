@@ -263,13 +263,18 @@ Result<void> BackupStore::replace_by_changed_copy(
     return sync_path(m_directory);
 }
 
-Result<void> BackupStore::remove(const BackupName& name) {
+Result<void> BackupStore::remove_file(const BackupName& name) {
     std::error_code error;
     std::filesystem::remove(m_directory / name.text(), error);
     if (error) {
         return file_error("无法删除备份 " + name.text(), error);
     }
     PhotoPool::forget(m_directory / name.text());
+    return {};
+}
+
+Result<void> BackupStore::remove(const BackupName& name) {
+    TRY(remove_file(name));
     collect_photos();
     return sync_path(m_directory);
 }
@@ -341,9 +346,14 @@ void BackupStore::wait() {
 
 Result<void> BackupStore::remove_all() {
     wait();
-    for (const BackupName& name : names()) {
-        TRY(remove(name));
+    const std::vector<BackupName> all = names();
+    for (const BackupName& name : all) {
+        TRY(remove_file(name));
     }
+    if (!all.empty()) {
+        TRY(sync_path(m_directory));
+    }
+    // The whole pool goes, so it is not looked through for what the other backups still list.
     return m_photos.remove_all();
 }
 

@@ -74,6 +74,8 @@ class BackupStore {
     Result<void> remove_all();
 
   private:
+    // The backup's file and its list of photos, leaving the pool to be collected.
+    Result<void> remove_file(const BackupName& name);
     Result<void> prepare_directory() const;
     Result<void> replace_by_changed_copy(
         const std::filesystem::path& backup, const std::filesystem::path& copy,

@@ -1,6 +1,7 @@
 #include "errors/app_error.hpp"
 
 #include <string_view>
+#include <system_error>
 #include <utility>
 
 namespace quillnest {
@@ -86,6 +87,10 @@ AppError AppError::photo_unreadable(std::string reason) {
 
 AppError AppError::photo_unsaved(std::string reason) {
     return {Kind::PhotoUnsaved, std::move(reason)};
+}
+
+AppError AppError::photo_unsaved(const std::string& what, int error_number) {
+    return photo_unsaved(what + ": " + std::generic_category().message(error_number));
 }
 
 AppError AppError::export_failed(std::string reason) {

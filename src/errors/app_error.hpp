@@ -51,6 +51,8 @@ class AppError {
     static AppError sync_not_enabled();
     static AppError photo_unreadable(std::string reason);
     static AppError photo_unsaved(std::string reason);
+    // What could not be done to a photo's file, and the system's words for why.
+    static AppError photo_unsaved(const std::string& what, int error_number);
     static AppError export_failed(std::string reason);
 
     [[nodiscard]] Kind kind() const { return m_kind; }

@@ -9,6 +9,7 @@ namespace {
 
 constexpr std::size_t id_length = 36;
 constexpr std::string_view reference_prefix = "media:";
+constexpr std::string_view thumbnail_suffix = ".thumb";
 
 bool lower_hex(char c) {
     return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f');
@@ -30,12 +31,29 @@ bool is_photo_id(std::string_view text) {
            (text[19] == '8' || text[19] == '9' || text[19] == 'a' || text[19] == 'b');
 }
 
-bool is_photo_file_name(std::string_view name) {
-    constexpr std::string_view thumbnail_suffix = ".thumb";
+std::string stored_photo_name(std::string_view id, PhotoVariant variant) {
+    std::string name(id);
+    if (variant == PhotoVariant::Thumbnail) {
+        name += thumbnail_suffix;
+    }
+    return name;
+}
+
+std::optional<StoredPhotoName> parse_stored_photo_name(std::string_view name) {
+    StoredPhotoName parsed;
     if (name.ends_with(thumbnail_suffix)) {
         name.remove_suffix(thumbnail_suffix.size());
+        parsed.variant = PhotoVariant::Thumbnail;
     }
-    return is_photo_id(name);
+    if (!is_photo_id(name)) {
+        return std::nullopt;
+    }
+    parsed.id = std::string(name);
+    return parsed;
+}
+
+bool is_photo_file_name(std::string_view name) {
+    return parse_stored_photo_name(name).has_value();
 }
 
 std::vector<std::string> photo_references(std::string_view text) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -10,7 +11,18 @@ namespace quillnest {
 // the program makes them. Anything else never names a photo, in a reference or an address.
 bool is_photo_id(std::string_view text);
 
-// Whether a file name in the folder of photos names a stored copy: an id, or an id and ".thumb".
+// Which stored copy of a photo.
+enum class PhotoVariant { Display, Thumbnail };
+
+// The name a stored copy has in the folder of photos: the id, and ".thumb" for the thumbnail.
+std::string stored_photo_name(std::string_view id, PhotoVariant variant);
+struct StoredPhotoName {
+    std::string id;
+    PhotoVariant variant = PhotoVariant::Display;
+};
+// What a name in the folder of photos stands for, or nothing for any other name.
+std::optional<StoredPhotoName> parse_stored_photo_name(std::string_view name);
+// Whether a file name in the folder of photos names a stored copy.
 bool is_photo_file_name(std::string_view name);
 
 // The ids of the photos a text refers to (`media:<id>`), each once, in order of first mention.

@@ -24,10 +24,6 @@ namespace {
 
 constexpr std::string_view list_suffix = ".photos";
 
-AppError unsaved(const std::string& what, int error_number) {
-    return AppError::photo_unsaved(what + ": " + std::generic_category().message(error_number));
-}
-
 struct DirectoryClose {
     void operator()(DIR* directory) const { ::closedir(directory); }
 };
@@ -78,22 +74,29 @@ std::string live_name(std::string_view pool_name) {
     return std::string(pool_name.substr(0, pool_name.find('@')));
 }
 
+// Links `from` as the new name `to`, or copies it where no link can be made (another file system);
+// a name already there counts as done. The link's error number when neither is done.
+int link_or_copy(const fs::path& from, const fs::path& to) {
+    if (::link(from.c_str(), to.c_str()) == 0 || errno == EEXIST) {
+        return 0;
+    }
+    const int error_number = errno;
+    const auto bytes = read_file(from);
+    return bytes && write_new_file(to, *bytes) ? 0 : error_number;
+}
+
 // Links `from` under the name `to`, replacing a file of that name: through a temporary name, so
 // that the name never stands for nothing.
 Result<void> link_over(const fs::path& from, const fs::path& to) {
     const fs::path temporary = temporary_for(to);
     ::unlink(temporary.c_str());
-    if (::link(from.c_str(), temporary.c_str()) != 0) {
-        const int error_number = errno;
-        const auto bytes = read_file(from);
-        if (!bytes || !write_new_file(temporary, *bytes)) {
-            return unsaved("无法恢复 " + to.filename().string(), error_number);
-        }
+    if (const int error_number = link_or_copy(from, temporary); error_number != 0) {
+        return AppError::photo_unsaved("无法恢复 " + to.filename().string(), error_number);
     }
     if (::rename(temporary.c_str(), to.c_str()) != 0) {
         const int error_number = errno;
         ::unlink(temporary.c_str());
-        return unsaved("无法恢复 " + to.filename().string(), error_number);
+        return AppError::photo_unsaved("无法恢复 " + to.filename().string(), error_number);
     }
     return {};
 }
@@ -104,17 +107,8 @@ PhotoPool::PhotoPool(fs::path live, const fs::path& backups)
     : m_live(std::move(live)), m_pool(backups / "media") {}
 
 Result<void> PhotoPool::take(const fs::path& file, const std::string& name) const {
-    const fs::path target = m_pool / name;
-    if (::link(file.c_str(), target.c_str()) == 0 || errno == EEXIST) {
-        return {};
-    }
-    const int error_number = errno;
-    const auto bytes = read_file(file);
-    if (!bytes) {
-        return unsaved("无法备份 " + file.filename().string(), error_number);
-    }
-    if (const auto written = write_new_file(target, *bytes); !written) {
-        return unsaved("无法备份 " + file.filename().string(), written.error().error_number);
+    if (const int error_number = link_or_copy(file, m_pool / name); error_number != 0) {
+        return AppError::photo_unsaved("无法备份 " + file.filename().string(), error_number);
     }
     return {};
 }
@@ -126,7 +120,7 @@ Result<void> PhotoPool::keep_live(const fs::path& backup) {
         return {};
     }
     if (const auto made = make_private_folder(m_pool); !made) {
-        return unsaved("无法创建 " + m_pool.string(), made.error().error_number);
+        return AppError::photo_unsaved("无法创建 " + m_pool.string(), made.error().error_number);
     }
     const auto pooled = names_in(m_pool);
     std::vector<std::string> names;
@@ -155,7 +149,8 @@ Result<void> PhotoPool::write_list(const fs::path& backup,
     }
     const fs::path list = list_of(backup);
     if (const auto written = replace_file(list, text); !written) {
-        return unsaved("无法写入 " + list.filename().string(), written.error().error_number);
+        return AppError::photo_unsaved("无法写入 " + list.filename().string(),
+                                       written.error().error_number);
     }
     return sync_path(list.parent_path());
 }
@@ -166,8 +161,8 @@ Result<std::vector<std::string>> PhotoPool::listed(const fs::path& backup) const
         if (text.error().error_number == ENOENT) {
             return std::vector<std::string>();
         }
-        return unsaved("无法读取 " + list_of(backup).filename().string(),
-                       text.error().error_number);
+        return AppError::photo_unsaved("无法读取 " + list_of(backup).filename().string(),
+                                       text.error().error_number);
     }
     std::vector<std::string> names;
     std::string_view rest = *text;
@@ -189,7 +184,7 @@ Result<void> PhotoPool::restore(const fs::path& backup) const {
         return {};
     }
     if (const auto made = make_private_folder(m_live); !made) {
-        return unsaved("无法创建 " + m_live.string(), made.error().error_number);
+        return AppError::photo_unsaved("无法创建 " + m_live.string(), made.error().error_number);
     }
     for (const std::string& name : names) {
         const fs::path kept = m_pool / name;
@@ -222,10 +217,12 @@ Result<void> PhotoPool::seal(const fs::path& backup, const DataKey& photo_key) {
             if (!plain) {
                 continue;
             }
-            const std::string id = file.substr(0, file.find('.'));
-            const PhotoVariant variant =
-                file.ends_with(".thumb") ? PhotoVariant::Thumbnail : PhotoVariant::Display;
-            const std::string sealed = TRY(seal_photo(*plain, id, variant, photo_key));
+            const auto stored = parse_stored_photo_name(file);
+            if (!stored) {
+                continue;
+            }
+            const std::string sealed =
+                TRY(seal_photo(*plain, stored->id, stored->variant, photo_key));
             std::array<unsigned char, 8> tag{};
             fill_random(tag);
             name = file + "@s";
@@ -234,7 +231,7 @@ Result<void> PhotoPool::seal(const fs::path& backup, const DataKey& photo_key) {
                 name += "0123456789abcdef"[byte & 0x0FU];
             }
             if (const auto written = write_new_file(m_pool / name, sealed); !written) {
-                return unsaved("无法写入 " + name, written.error().error_number);
+                return AppError::photo_unsaved("无法写入 " + name, written.error().error_number);
             }
         }
         changed = true;
@@ -273,7 +270,7 @@ Result<void> PhotoPool::remove_all() {
     std::error_code error;
     fs::remove_all(m_pool, error);
     if (error) {
-        return unsaved("无法删除 " + m_pool.string(), error.value());
+        return AppError::photo_unsaved("无法删除 " + m_pool.string(), error.value());
     }
     return {};
 }

@@ -2,14 +2,12 @@
 
 #include "crypto/secret_bytes.hpp"
 #include "errors/result.hpp"
+#include "media/photo_id.hpp"
 
 #include <string>
 #include <string_view>
 
 namespace quillnest {
-
-// Which stored copy of a photo.
-enum class PhotoVariant { Display, Thumbnail };
 
 // How sealed bytes begin.
 inline constexpr std::string_view sealed_photo_marker = "QNP1";

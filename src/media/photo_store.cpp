@@ -18,12 +18,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr std::string_view thumbnail_suffix = ".thumb";
 constexpr std::array variants{PhotoVariant::Display, PhotoVariant::Thumbnail};
-
-AppError unsaved(const std::string& what, int error_number) {
-    return AppError::photo_unsaved(what + ": " + std::generic_category().message(error_number));
-}
 
 }  // namespace
 
@@ -36,11 +31,7 @@ PhotoStore::PhotoStore(fs::path folder)
     : m_folder(std::move(folder)), m_may_hold(folder_holds_files(m_folder)) {}
 
 fs::path PhotoStore::file(std::string_view id, PhotoVariant variant) const {
-    std::string name(id);
-    if (variant == PhotoVariant::Thumbnail) {
-        name += thumbnail_suffix;
-    }
-    return m_folder / name;
+    return m_folder / stored_photo_name(id, variant);
 }
 
 Result<void> PhotoStore::write(std::string_view id, PhotoVariant variant,
@@ -48,7 +39,8 @@ Result<void> PhotoStore::write(std::string_view id, PhotoVariant variant,
     const fs::path target = file(id, variant);
     const auto written = replace_file(target, bytes);
     if (!written) {
-        return unsaved("无法写入 " + target.filename().string(), written.error().error_number);
+        return AppError::photo_unsaved("无法写入 " + target.filename().string(),
+                                       written.error().error_number);
     }
     return {};
 }
@@ -60,7 +52,7 @@ Result<void> PhotoStore::put(const std::string& id, const DecodedPhoto& photo, c
 Result<void> PhotoStore::put_copies(const std::string& id, std::string_view display,
                                     std::string_view thumbnail, const DataKey* key) {
     if (const auto made = make_private_folder(m_folder); !made) {
-        return unsaved("无法创建 " + m_folder.string(), made.error().error_number);
+        return AppError::photo_unsaved("无法创建 " + m_folder.string(), made.error().error_number);
     }
     {
         const std::scoped_lock lock(m_waiting_mutex);
@@ -140,7 +132,7 @@ Result<void> PhotoStore::remove(std::string_view id) {
     for (const PhotoVariant variant : variants) {
         const fs::path target = file(id, variant);
         if (::unlink(target.c_str()) != 0 && errno != ENOENT) {
-            return unsaved("无法删除 " + target.filename().string(), errno);
+            return AppError::photo_unsaved("无法删除 " + target.filename().string(), errno);
         }
     }
     return {};
@@ -178,8 +170,8 @@ Result<void> PhotoStore::convert(StoredForm wanted, const DataKey& key) {
             }
             auto stored = read_file(file(id, variant));
             if (!stored) {
-                first_failure =
-                    first_failure.value_or(unsaved("无法读取 " + id, stored.error().error_number));
+                first_failure = first_failure.value_or(
+                    AppError::photo_unsaved("无法读取 " + id, stored.error().error_number));
                 continue;
             }
             auto changed = sealed ? open_photo(*stored, id, variant, key)
