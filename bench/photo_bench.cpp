@@ -6,6 +6,7 @@
 #include "collector.hpp"
 #include "lib/dispatch.hpp"
 #include "media/photo_limits.hpp"
+#include "sync_folders.hpp"
 
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
@@ -16,6 +17,7 @@
 #include <array>
 #include <filesystem>
 #include <iostream>
+#include <limits>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -30,6 +32,7 @@ namespace fs = std::filesystem;
 
 constexpr std::array pairs{
     Pair{"photo_add_12mp", 1.50},
+    Pair{"sync_photo", 3.00},
 };
 
 struct ImageUnref {
@@ -118,6 +121,74 @@ int run(int argc, char** argv) {
                 {"vipsthumbnail", photo.string(), "--size", display_size + ">", "-o", display_out});
             run_program({"vipsthumbnail", photo.string(), "--size", thumbnail_size + ">", "-o",
                          thumbnail_out});
+        }
+    });
+
+    // Two diaries syncing through copies of one folder, as two computers do: an entry showing a
+    // new photo written on one, a pass there, the carrier's copy, and a pass on the other until
+    // the photo is stored there. Adding the photo is `photo_add_12mp`'s and is left out.
+    auto writer = open_diary(workspace.diary("sync-writer"), {}, production_argon2_cost);
+    writer->photo_decoder = PhotoDecoder(QUILLNEST_PHOTO_DECODER);
+    const fs::path writer_folder = workspace.file("sync-folder-writer");
+    fs::create_directories(writer_folder);
+    checked(dispatch(*writer, "set_sync_folder", std::string_view(folder_args(writer_folder))));
+    const std::string writer_id = config_of(*writer).device_id;
+    // A first entry, so that the writer's device folder is there for the reader to join from.
+    checked(dispatch(*writer, "create_entry",
+                     std::string_view(R"({"req": {"title": "起点", "content": "第一篇"}})")));
+    checked(dispatch(*writer, "sync_now", std::string_view("{}")));
+    const fs::path reader_folder = workspace.file("sync-folder-reader");
+    fs::create_directories(sync_root(reader_folder));
+    fs::copy_file(sync_root(writer_folder) / "diary.json", sync_root(reader_folder) / "diary.json");
+    carry(writer_folder, reader_folder, writer_id);
+    auto reader = open_diary(workspace.diary("sync-reader"), {}, production_argon2_cost);
+    checked(dispatch(*reader, "set_sync_folder", std::string_view(folder_args(reader_folder))));
+    // Compacting comes once in many passes and is not part of carrying one photo.
+    writer->sync_limits.compact_after_files = std::numeric_limits<std::size_t>::max();
+    writer->sync_limits.compact_after_bytes = std::numeric_limits<std::uintmax_t>::max();
+    std::string display;
+    std::string thumbnail;
+    add("sync_photo/ours", [&](benchmark::State& state) {
+        for (auto _ : state) {
+            state.PauseTiming();
+            const std::string id = nlohmann::json::parse(
+                checked(dispatch(*writer, "add_photo", std::string_view(add_args))))["id"];
+            const std::string entry =
+                nlohmann::json{{"req", {{"title", "照片"}, {"content", "![](media:" + id + ")"}}}}
+                    .dump();
+            state.ResumeTiming();
+            checked(dispatch(*writer, "create_entry", std::string_view(entry)));
+            checked(dispatch(*writer, "sync_now", std::string_view("{}")));
+            carry(writer_folder, reader_folder, writer_id);
+            checked(dispatch(*reader, "sync_now", std::string_view("{}")));
+            state.PauseTiming();
+            if (!reader->photos.holds(id)) {
+                state.SkipWithError("the photo did not arrive");
+                break;
+            }
+            display = read_whole(reader->photos.folder() / id);
+            thumbnail = read_whole(reader->photos.folder() / (id + ".thumb"));
+            state.ResumeTiming();
+        }
+    });
+
+    // The floor moves the same bytes the plainest way: the two copies put in place in one
+    // folder as one file, copied to another, and put in place there as two files.
+    const fs::path floor_from = workspace.file("sync-floor-from");
+    const fs::path floor_to = workspace.file("sync-floor-to");
+    const fs::path floor_media = workspace.file("sync-floor-media");
+    for (const fs::path& folder : {floor_from, floor_to, floor_media}) {
+        fs::create_directories(folder);
+    }
+    long long serial = 0;
+    add("sync_photo/floor", [&](benchmark::State& state) {
+        const std::string carried = display + thumbnail;
+        for (auto _ : state) {
+            const std::string name = std::to_string(++serial);
+            write_flushed(floor_from, name, carried);
+            fs::copy_file(floor_from / name, floor_to / name);
+            write_flushed(floor_media, name, display);
+            write_flushed(floor_media, name + ".thumb", thumbnail);
         }
     });
 

@@ -12,12 +12,10 @@
 #include "raw_sqlite.hpp"
 #include "sync/sync_file.hpp"
 #include "sync/sync_store.hpp"
+#include "sync_folders.hpp"
 
 #include <benchmark/benchmark.h>
-#include <fcntl.h>
 #include <nlohmann/json.hpp>
-#include <sys/stat.h>
-#include <unistd.h>
 
 #include <algorithm>
 #include <array>
@@ -36,29 +34,6 @@ namespace {
 namespace fs = std::filesystem;
 using Json = nlohmann::json;
 
-constexpr const char* sync_password = "一起写日记的文件夹";
-
-std::string folder_args(const fs::path& folder) {
-    return Json{{"folder", folder.string()}, {"password", sync_password}}.dump();
-}
-
-fs::path sync_root(const fs::path& folder) {
-    return folder / "quillnest-sync";
-}
-
-fs::path device_folder(const fs::path& folder, const std::string& device) {
-    return sync_root(folder) / "devices" / device;
-}
-
-SyncConfig config_of(AppState& diary) {
-    auto connection = diary.db.lock();
-    auto config = sync_store::read_config(connection);
-    if (!config) {
-        throw std::runtime_error("the bench diary does not sync");
-    }
-    return std::move(*config);
-}
-
 // The key the diary's sync files are sealed under, for the floor's own cipher.
 std::array<unsigned char, 32> sync_key_of(AppState& diary) {
     const auto data_key = diary.data_key.copy();
@@ -74,31 +49,6 @@ std::array<unsigned char, 32> sync_key_of(AppState& diary) {
     return bytes;
 }
 
-// A whole file read the plainest way: one size query, one read.
-std::string read_whole(const fs::path& path) {
-    const int descriptor = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    if (descriptor < 0) {
-        throw std::runtime_error("cannot open " + path.string());
-    }
-    struct stat status{};
-    std::string bytes;
-    bool read_all = ::fstat(descriptor, &status) == 0;
-    if (read_all) {
-        bytes.resize(static_cast<std::size_t>(status.st_size));
-        std::size_t done = 0;
-        while (read_all && done < bytes.size()) {
-            const ssize_t step = ::read(descriptor, bytes.data() + done, bytes.size() - done);
-            read_all = step > 0;
-            done += read_all ? static_cast<std::size_t>(step) : 0;
-        }
-    }
-    ::close(descriptor);
-    if (!read_all) {
-        throw std::runtime_error("cannot read " + path.string());
-    }
-    return bytes;
-}
-
 std::uintmax_t folder_bytes(const fs::path& folder) {
     std::uintmax_t total = 0;
     for (const auto& item : fs::recursive_directory_iterator(folder)) {
@@ -107,53 +57,6 @@ std::uintmax_t folder_bytes(const fs::path& folder) {
         }
     }
     return total;
-}
-
-// The carrier between two copies of a sync folder: a plain copy of the device's files the other
-// copy lacks, and a removal of those the device has removed, as a file-sync tool leaves them.
-void carry(const fs::path& from, const fs::path& to, const std::string& device) {
-    const fs::path source = device_folder(from, device);
-    const fs::path target = device_folder(to, device);
-    fs::create_directories(target);
-    for (const auto& item : fs::directory_iterator(source)) {
-        const fs::path copy = target / item.path().filename();
-        if (!fs::exists(copy)) {
-            fs::copy_file(item.path(), copy);
-        }
-    }
-    std::vector<fs::path> gone;
-    for (const auto& item : fs::directory_iterator(target)) {
-        if (!fs::exists(source / item.path().filename())) {
-            gone.push_back(item.path());
-        }
-    }
-    for (const fs::path& file : gone) {
-        fs::remove(file);
-    }
-}
-
-// A new file put in place the way every sync file is: written under a temporary name, flushed,
-// renamed, and its folder flushed, with nothing else around it.
-void write_flushed(const fs::path& folder, const std::string& name, std::string_view bytes) {
-    const fs::path temporary = folder / ("." + name + ".tmp");
-    const int descriptor =
-        ::open(temporary.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, S_IRUSR | S_IWUSR);
-    bool done =
-        descriptor >= 0 &&
-        ::write(descriptor, bytes.data(), bytes.size()) == static_cast<ssize_t>(bytes.size()) &&
-        ::fsync(descriptor) == 0;
-    if (descriptor >= 0) {
-        done = ::close(descriptor) == 0 && done;
-    }
-    done = done && ::rename(temporary.c_str(), (folder / name).c_str()) == 0;
-    const int directory = done ? ::open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1;
-    done = directory >= 0 && ::fsync(directory) == 0;
-    if (directory >= 0) {
-        ::close(directory);
-    }
-    if (!done) {
-        throw std::runtime_error("cannot write " + (folder / name).string());
-    }
 }
 
 // One pass of the diary that compacts its own device folder into a snapshot.
