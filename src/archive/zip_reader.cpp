@@ -2,7 +2,6 @@
 
 #include "archive/zip_format.hpp"
 
-#define ZLIB_CONST
 #include <zlib.h>
 
 #include <algorithm>
@@ -51,11 +50,6 @@ std::uint16_t get16(std::string_view record, std::size_t at) {
 
 std::uint32_t get32(std::string_view record, std::size_t at) {
     return get16(record, at) | (static_cast<std::uint32_t>(get16(record, at + 2)) << 16U);
-}
-
-std::uint32_t crc_of(std::string_view bytes) {
-    return static_cast<std::uint32_t>(
-        crc32_z(0, reinterpret_cast<const Bytef*>(bytes.data()), bytes.size()));
 }
 
 // The end record's offset. Its comment must run exactly to the end of the input, which keeps a

@@ -2,7 +2,6 @@
 
 #include "archive/zip_format.hpp"
 
-#define ZLIB_CONST
 #include <zlib.h>
 
 #include <algorithm>
@@ -71,11 +70,6 @@ void put16(std::string& out, std::uint16_t value) {
 void put32(std::string& out, std::uint32_t value) {
     put16(out, static_cast<std::uint16_t>(value & 0xFFFFU));
     put16(out, static_cast<std::uint16_t>(value >> 16U));
-}
-
-std::uint32_t crc_of(std::string_view bytes) {
-    return static_cast<std::uint32_t>(
-        crc32_z(0, reinterpret_cast<const Bytef*>(bytes.data()), bytes.size()));
 }
 
 struct DeflateStream {

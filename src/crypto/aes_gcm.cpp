@@ -1,5 +1,7 @@
 #include "crypto/aes_gcm.hpp"
 
+#include "crypto/byte_view.hpp"
+
 #include <openssl/core_names.h>
 #include <openssl/err.h>
 #include <openssl/params.h>
@@ -15,11 +17,6 @@ namespace {
 // Sizes go to OpenSSL as int; a value near INT_MAX bytes is refused by the caller long before.
 int length(std::size_t size) {
     return static_cast<int>(std::min<std::size_t>(size, INT_MAX));
-}
-
-// NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast): the bytes of a text
-const unsigned char* bytes_of(std::string_view text) {
-    return reinterpret_cast<const unsigned char*>(text.data());
 }
 
 }  // namespace
@@ -67,7 +64,7 @@ std::expected<void, std::string> AesGcm::seal(std::span<const unsigned char, non
     int ignored = 0;
     if (EVP_EncryptInit_ex(m_context.get(), nullptr, nullptr, nullptr, nonce.data()) != 1 ||
         (!associated_data.empty() &&
-         EVP_EncryptUpdate(m_context.get(), nullptr, &ignored, bytes_of(associated_data),
+         EVP_EncryptUpdate(m_context.get(), nullptr, &ignored, bytes_of(associated_data).data(),
                            length(associated_data.size())) != 1) ||
         EVP_EncryptUpdate(m_context.get(), ciphertext.data(), &written, plaintext.data(),
                           length(plaintext.size())) != 1 ||
@@ -97,7 +94,7 @@ std::expected<void, std::string> AesGcm::open(std::span<const unsigned char, non
     int ignored = 0;
     if (EVP_DecryptInit_ex(m_context.get(), nullptr, nullptr, nullptr, nonce.data()) != 1 ||
         (!associated_data.empty() &&
-         EVP_DecryptUpdate(m_context.get(), nullptr, &ignored, bytes_of(associated_data),
+         EVP_DecryptUpdate(m_context.get(), nullptr, &ignored, bytes_of(associated_data).data(),
                            length(associated_data.size())) != 1) ||
         EVP_DecryptUpdate(m_context.get(), plaintext.data(), &written, ciphertext.data(),
                           length(ciphertext.size())) != 1 ||

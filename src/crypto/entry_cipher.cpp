@@ -1,23 +1,10 @@
 #include "crypto/entry_cipher.hpp"
 
 #include "crypto/base64.hpp"
+#include "crypto/byte_view.hpp"
 #include "crypto/random.hpp"
 
 namespace quillnest {
-
-namespace {
-
-// NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast): the bytes of a text
-std::span<const unsigned char> bytes_of(std::string_view text) {
-    return {reinterpret_cast<const unsigned char*>(text.data()), text.size()};
-}
-
-// NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast): a text's buffer as bytes
-std::span<unsigned char> bytes_of(std::string& text) {
-    return {reinterpret_cast<unsigned char*>(text.data()), text.size()};
-}
-
-}  // namespace
 
 const std::string& EntryCipher::associated_data(std::string_view id, std::string_view column) {
     m_associated.assign(column);

@@ -3,6 +3,8 @@
 #include "media/photo_limits.hpp"
 #include "sync/byte_codec.hpp"
 
+#include <utility>
+
 namespace quillnest {
 
 namespace {
@@ -30,7 +32,7 @@ std::expected<EncodedImage, std::string> read_image(ByteReader& in, int largest_
         return std::unexpected(std::string(garbled));
     }
     const auto side_ok = [&](std::uint64_t side) {
-        return side >= 1 && side <= static_cast<std::uint64_t>(largest_side);
+        return side >= 1U && std::cmp_less_equal(side, largest_side);
     };
     const auto sniffed = sniff_image(*bytes);
     const bool stored_kind = *kind == static_cast<std::uint8_t>(ImageKind::Jpeg) ||

@@ -1,6 +1,7 @@
 #include "media/photo_seal.hpp"
 
 #include "crypto/aes_gcm.hpp"
+#include "crypto/byte_view.hpp"
 #include "crypto/random.hpp"
 
 #include <array>
@@ -23,14 +24,12 @@ std::string associated_data(std::string_view id, PhotoVariant variant) {
 }
 
 std::span<unsigned char> writable(std::string& bytes, std::size_t from, std::size_t count) {
-    // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast): a string's bytes as bytes
-    return {reinterpret_cast<unsigned char*>(bytes.data()) + from, count};
+    return bytes_of(bytes).subspan(from, count);
 }
 
 std::span<const unsigned char> readable(std::string_view bytes, std::size_t from,
                                         std::size_t count) {
-    // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast): a string's bytes as bytes
-    return {reinterpret_cast<const unsigned char*>(bytes.data()) + from, count};
+    return bytes_of(bytes).subspan(from, count);
 }
 
 AppError crypto_failure(const std::string& reason) {

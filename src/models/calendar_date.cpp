@@ -12,7 +12,7 @@ constexpr std::size_t date_length = 10;
 // Long arguments are not echoed back in the error.
 constexpr std::size_t longest_quoted = 40;
 
-std::optional<unsigned> digits(std::string_view text) {
+std::optional<unsigned> digit_value(std::string_view text) {
     unsigned value = 0;
     for (const char digit : text) {
         if (digit < '0' || digit > '9') {
@@ -29,9 +29,9 @@ std::optional<std::chrono::year_month_day> parse_calendar_date(std::string_view 
     if (text.size() != date_length || text[4] != '-' || text[7] != '-') {
         return std::nullopt;
     }
-    const auto year = digits(text.substr(0, 4));
-    const auto month = digits(text.substr(5, 2));
-    const auto day = digits(text.substr(8, 2));
+    const auto year = digit_value(text.substr(0, 4));
+    const auto month = digit_value(text.substr(5, 2));
+    const auto day = digit_value(text.substr(8, 2));
     if (!year || !month || !day) {
         return std::nullopt;
     }

@@ -2,6 +2,7 @@
 
 #include "crypto/aes_gcm.hpp"
 #include "crypto/base64.hpp"
+#include "crypto/byte_view.hpp"
 #include "crypto/random.hpp"
 #include "media/photo_id.hpp"
 
@@ -23,11 +24,6 @@ std::string associated_data(std::string_view diary_id, std::string_view device_i
                             std::string_view file_name) {
     return "quillnest-sync/1\n" + std::string(diary_id) + '\n' + std::string(device_id) + '\n' +
            std::string(file_name);
-}
-
-std::span<const unsigned char> bytes_of(std::string_view text) {
-    // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast): the bytes of the text
-    return {reinterpret_cast<const unsigned char*>(text.data()), text.size()};
 }
 
 }  // namespace

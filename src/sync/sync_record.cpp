@@ -10,35 +10,38 @@ namespace quillnest {
 
 namespace {
 
-const FieldWrite& later(const FieldWrite& a, const FieldWrite& b) {
-    if (a.stamp != b.stamp) {
-        return a.stamp > b.stamp ? a : b;
+// Whether `incoming` takes the place of `held` as the later of two writes of one field. The same
+// stamp with two values (a device's history copied and written on in two places) is ordered by
+// the values' bytes, so every device keeps the same.
+bool replaces_as_later(const FieldWrite& incoming, const FieldWrite& held) {
+    if (held.stamp != incoming.stamp) {
+        return incoming.stamp > held.stamp;
     }
-    return a.value < b.value ? b : a;
+    return held.value < incoming.value;
 }
 
-// Two writes of one field. A write that no deletion has seen beats one that a deletion has
-// erased or is about to erase, since an edit made concurrently with a deletion wins; among the
-// rest the later stamp wins. The same stamp is the same write, whose value one side may have
-// erased already; two values under one stamp (a device's history copied and written on in two
-// places) are ordered by their bytes, so every device keeps the same.
-const FieldWrite& better(const FieldWrite& a, const FieldWrite& b, const VersionVector& deleted) {
+// Whether `incoming` takes the place of `held` as the better of two writes of one field. A write
+// that no deletion has seen beats one that a deletion has erased or is about to erase, since an
+// edit made concurrently with a deletion wins; among the rest the later stamp wins. The same
+// stamp is the same write, whose value one side may have erased already.
+bool replaces_as_better(const FieldWrite& incoming, const FieldWrite& held,
+                        const VersionVector& deleted) {
     // Only a write with a value can be alive, and an erased write ranks below one still holding
     // the value that a restore can bring back.
     const auto rank = [&](const FieldWrite& write) {
         return (write.value && !deleted.covers(write.stamp) ? 2 : 0) + (write.value ? 1 : 0);
     };
-    if (rank(a) != rank(b)) {
-        return rank(a) < rank(b) ? b : a;
+    if (rank(held) != rank(incoming)) {
+        return rank(held) < rank(incoming);
     }
-    return later(a, b);
+    return replaces_as_later(incoming, held);
 }
 
-const FieldWrite& earlier(const FieldWrite& a, const FieldWrite& b) {
-    if (a.stamp != b.stamp) {
-        return a.stamp < b.stamp ? a : b;
+bool replaces_as_earlier(const FieldWrite& incoming, const FieldWrite& held) {
+    if (held.stamp != incoming.stamp) {
+        return incoming.stamp < held.stamp;
     }
-    return a.value < b.value ? b : a;
+    return held.value < incoming.value;
 }
 
 // The losing version of a title or content, when its writer and the winner's had not seen each
@@ -51,7 +54,7 @@ void keep_conflicts(const SyncRecord& local, const SyncRecord& incoming,
         if (mine.stamp == theirs.stamp) {
             continue;
         }
-        const bool theirs_wins = &better(mine, theirs, deleted) == &theirs;
+        const bool theirs_wins = replaces_as_better(theirs, mine, deleted);
         const SyncRecord& winner = theirs_wins ? incoming : local;
         const SyncRecord& loser = theirs_wins ? local : incoming;
         const FieldWrite& winning = winner.field(field);
@@ -115,10 +118,16 @@ MergeOutcome merge_record(SyncRecord& local, const SyncRecord& incoming,
     deleted.merge(incoming.deleted);
     keep_conflicts(local, incoming, deleted, outcome.copies);
     for (std::size_t index = 0; index < sync_field_count; ++index) {
-        local.fields.at(index) = better(local.fields.at(index), incoming.fields.at(index), deleted);
+        if (replaces_as_better(incoming.fields.at(index), local.fields.at(index), deleted)) {
+            local.fields.at(index) = incoming.fields.at(index);
+        }
     }
-    local.created = earlier(local.created, incoming.created);
-    local.updated = later(local.updated, incoming.updated);
+    if (replaces_as_earlier(incoming.created, local.created)) {
+        local.created = incoming.created;
+    }
+    if (replaces_as_later(incoming.updated, local.updated)) {
+        local.updated = incoming.updated;
+    }
     local.seen.merge(incoming.seen);
     local.deleted = std::move(deleted);
     outcome.rewritten = settle_deletions(local, restamp);

@@ -24,11 +24,7 @@ namespace {
 using Json = nlohmann::json;
 
 // Few enough runs to finish in seconds; each run costs an unlock with the real Argon2 cost.
-constexpr int runs = 40;
-
-std::string request(const std::string& cmd, const Json& args = Json::object()) {
-    return Json{{"cmd", cmd}, {"args", args}}.dump() + "\n";
-}
+constexpr int backup_crash_runs = 40;
 
 // A file another program can read as a diary: whole, with the tables and columns of one.
 void expect_diary(const std::filesystem::path& path) {
@@ -116,7 +112,7 @@ class BackupCrash : public ::testing::Test {
 TEST_F(BackupCrash, CreateBackup) {
     std::map<std::string, std::string> acknowledged;
     std::vector<std::pair<std::string, std::size_t>> acknowledged_backups;
-    for (int run = 0; run < runs; ++run) {
+    for (int run = 0; run < backup_crash_runs; ++run) {
         SCOPED_TRACE(run);
         std::optional<CliProcess> cli;
         ASSERT_NO_FATAL_FAILURE(start(cli, run == 0));
@@ -171,7 +167,7 @@ TEST_F(BackupCrash, ImportData) {
     constexpr int documents_per_run = 5;
     constexpr int entries_per_document = 20;
     std::map<std::string, std::string> acknowledged;
-    for (int run = 0; run < runs; ++run) {
+    for (int run = 0; run < backup_crash_runs; ++run) {
         SCOPED_TRACE(run);
         std::optional<CliProcess> cli;
         ASSERT_NO_FATAL_FAILURE(start(cli, run == 0));
@@ -256,7 +252,7 @@ TEST_F(BackupCrash, RestoreBackup) {
     ASSERT_EQ(entries_of(database), current);
 
     int acknowledged = 0;
-    for (int run = 0; run < runs; ++run) {
+    for (int run = 0; run < backup_crash_runs; ++run) {
         SCOPED_TRACE(run);
         std::optional<CliProcess> cli;
         ASSERT_NO_FATAL_FAILURE(start(cli, false));

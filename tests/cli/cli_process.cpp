@@ -12,6 +12,10 @@ extern char** environ;
 
 namespace quillnest::testing {
 
+std::string request(const std::string& cmd, const nlohmann::json& args) {
+    return nlohmann::json{{"cmd", cmd}, {"args", args}}.dump() + "\n";
+}
+
 CliProcess::CliProcess(const std::filesystem::path& data_dir) {
     int to_child[2];
     int from_child[2];

@@ -10,6 +10,9 @@
 
 namespace quillnest::testing {
 
+// One command line as quillnest-cli reads it.
+std::string request(const std::string& cmd, const nlohmann::json& args = nlohmann::json::object());
+
 // quillnest-cli with pipes on both ends.
 class CliProcess {
   public:

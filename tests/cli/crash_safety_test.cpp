@@ -17,10 +17,6 @@
 namespace quillnest::testing {
 namespace {
 
-std::string request(const std::string& cmd, const nlohmann::json& args) {
-    return nlohmann::json{{"cmd", cmd}, {"args", args}}.dump() + "\n";
-}
-
 // Reads the diary as another program would: after a crash the file must be whole and every
 // entry whose answer was read must be there, unchanged.
 void expect_intact(const std::filesystem::path& database,

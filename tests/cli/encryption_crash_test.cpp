@@ -21,12 +21,8 @@ namespace {
 using Json = nlohmann::json;
 
 // Each run costs two unlocks with the real Argon2 cost.
-constexpr int runs = 30;
+constexpr int key_crash_runs = 30;
 constexpr int entries = 150;
-
-std::string request(const std::string& cmd, const Json& args = Json::object()) {
-    return Json{{"cmd", cmd}, {"args", args}}.dump() + "\n";
-}
 
 std::string password(int generation) {
     return "密码-" + std::to_string(generation);
@@ -88,7 +84,7 @@ TEST_F(EncryptionCrash, OneKeyOpensEveryEntryAfterAKillAtAnyMoment) {
     }
     bool sealed = false;
     int acknowledged = 0;
-    for (int run = 0; run < runs; ++run) {
+    for (int run = 0; run < key_crash_runs; ++run) {
         SCOPED_TRACE(run);
         std::optional<CliProcess> cli;
         ASSERT_NO_FATAL_FAILURE(start(cli));

@@ -1,6 +1,7 @@
 // quillnest-cli --recover: a damaged or missing diary is set aside and replaced by its newest
 // readable backup; without one, or with a healthy diary, nothing is moved.
 
+#include "cli_process.hpp"
 #include "cli_run.hpp"
 #include "models/backup_name.hpp"
 
@@ -20,10 +21,6 @@ namespace quillnest::testing {
 namespace {
 
 using Json = nlohmann::json;
-
-std::string request(const std::string& cmd, const Json& args = Json::object()) {
-    return Json{{"cmd", cmd}, {"args", args}}.dump() + "\n";
-}
 
 std::vector<Json> answers(const std::string& out) {
     std::vector<Json> lines;

@@ -3,6 +3,7 @@
 // QUILLNEST_SOAK_COMMANDS (`make soak` runs a million); the default keeps `make test` short.
 
 #include "cli_process.hpp"
+#include "lib/address_sanitizer.hpp"
 #include "test_support.hpp"
 
 #include <gtest/gtest.h>
@@ -19,13 +20,8 @@ using Json = nlohmann::json;
 
 // AddressSanitizer keeps freed memory in quarantine, so there resident memory grows by design;
 // its leak check at exit stands in for the measurement.
-#if defined(__SANITIZE_ADDRESS__)
-constexpr bool memory_is_measured = false;
-constexpr std::size_t default_commands = 4'000;
-#else
-constexpr bool memory_is_measured = true;
-constexpr std::size_t default_commands = 20'000;
-#endif
+constexpr bool memory_is_measured = !address_sanitizer;
+constexpr std::size_t default_commands = address_sanitizer ? 4'000 : 20'000;
 
 std::size_t command_count() {
     // NOLINTNEXTLINE(concurrency-mt-unsafe): read before any thread exists

@@ -19,10 +19,6 @@ namespace {
 
 using Json = nlohmann::json;
 
-std::string request(const std::string& cmd, const Json& args = Json::object()) {
-    return Json{{"cmd", cmd}, {"args", args}}.dump() + "\n";
-}
-
 // Runs `lines` to the end on a fresh process of the diary in `dir`, unlocked first.
 std::vector<Json> run_all(const std::filesystem::path& dir, const std::vector<std::string>& lines) {
     CliProcess cli(dir);

@@ -8,9 +8,9 @@
 namespace quillnest::testing {
 namespace {
 
-using Json = nlohmann::ordered_json;
+using OrderedJson = nlohmann::ordered_json;
 
-struct Planted {
+struct PlantedEntry {
     const char* title;
     const char* date;
     const char* mood;
@@ -20,7 +20,7 @@ struct Planted {
 
 // Leap days, a year end, moods that tie, tags with spaces, empty pieces and repeats, and two
 // dates that are not days in the "YYYY-MM-DD" form.
-const Planted fixture[] = {
+const PlantedEntry fixture[] = {
     {"年末", "2023-12-31", "😊", "年末", " 旅行 , 家人,,旅行"},
     {"年末又一篇", "2023-12-31", "😢", "ab", ""},
     {"新年", "2024-01-01", "😢", "新年快乐", "家人"},
@@ -37,7 +37,7 @@ class ActivityTest : public ::testing::Test {
   protected:
     void SetUp() override {
         ASSERT_EQ(app.call("setup_master_password", {{"password", "pw"}}), resolved("null"));
-        for (const Planted& entry : fixture) {
+        for (const PlantedEntry& entry : fixture) {
             const Reply reply = app.call("create_entry", {{"req",
                                                            {{"title", entry.title},
                                                             {"content", entry.content},
@@ -50,11 +50,11 @@ class ActivityTest : public ::testing::Test {
 
     // The command's answer, which must be the same for the diary sealed; the sealed one is asked
     // once every plain answer of the test is in.
-    Json ask(const char* command, const nlohmann::json& args = nlohmann::json::object()) {
+    OrderedJson ask(const char* command, const nlohmann::json& args = nlohmann::json::object()) {
         const Reply reply = app.call(command, args);
         EXPECT_EQ(reply.outcome, Reply::Outcome::Resolved) << reply.payload;
         asked.push_back({command, args, reply});
-        return Json::parse(reply.payload);
+        return OrderedJson::parse(reply.payload);
     }
 
     void TearDown() override {
@@ -132,20 +132,20 @@ TEST_F(ActivityTest, OnThisDayFindsEarlierYearsNewestFirst) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.date);
-        const Json found = ask("get_on_this_day", {{"date", c.date}});
+        const OrderedJson found = ask("get_on_this_day", {{"date", c.date}});
         std::vector<std::string> dates;
-        for (const Json& entry : found) {
+        for (const OrderedJson& entry : found) {
             dates.push_back(entry["date"]);
         }
         EXPECT_EQ(dates, c.dates);
     }
     // Each found entry reads exactly as get_entries lists it.
-    const Json entries = ask("get_entries");
-    const Json leap = ask("get_on_this_day", {{"date", "2032-02-29"}});
+    const OrderedJson entries = ask("get_entries");
+    const OrderedJson leap = ask("get_on_this_day", {{"date", "2032-02-29"}});
     ASSERT_EQ(leap.size(), 2U);
-    for (const Json& found : leap) {
-        const auto same =
-            std::ranges::find(entries, found["id"], [](const Json& entry) { return entry["id"]; });
+    for (const OrderedJson& found : leap) {
+        const auto same = std::ranges::find(entries, found["id"],
+                                            [](const OrderedJson& entry) { return entry["id"]; });
         ASSERT_NE(same, entries.end());
         EXPECT_EQ(same->dump(), found.dump());
     }
@@ -163,10 +163,11 @@ TEST(OnThisDay, EntriesOfOneDayComeInTheOrderGetEntriesListsThem) {
     app.sql(
         "UPDATE diary_entries SET created_at = '2023-05-05T20:00:00Z' WHERE title = '晚上写的';"
         "UPDATE diary_entries SET created_at = '2023-05-05T08:00:00Z' WHERE title = '早上写的';");
-    const Json found = Json::parse(app.call("get_on_this_day", {{"date", "2024-05-05"}}).payload);
+    const OrderedJson found =
+        OrderedJson::parse(app.call("get_on_this_day", {{"date", "2024-05-05"}}).payload);
     ASSERT_EQ(found.size(), 2U);
     EXPECT_EQ(found[0]["title"], "晚上写的");
-    EXPECT_EQ(found.dump(), Json::parse(app.call("get_entries").payload).dump());
+    EXPECT_EQ(found.dump(), OrderedJson::parse(app.call("get_entries").payload).dump());
 }
 
 TEST(ActivityArguments, BadArgumentsAndTheLockAreRefused) {

@@ -6,20 +6,21 @@ namespace quillnest::testing {
 namespace {
 
 using namespace std::chrono_literals;
-using Json = nlohmann::ordered_json;
+using OrderedJson = nlohmann::ordered_json;
 
-struct Planted {
+struct PlantedDay {
     const char* date;
     const char* mood = "😊";
     const char* content = "";
 };
 
 // The dashboard of a diary holding exactly these entries, on the given local day.
-Json dashboard_on(std::chrono::year_month_day today, const std::vector<Planted>& entries) {
+OrderedJson dashboard_on(std::chrono::year_month_day today,
+                         const std::vector<PlantedDay>& entries) {
     TestApp app;
     app.clock().set_today(today);
     EXPECT_EQ(app.call("setup_master_password", {{"password", "pw"}}), resolved("null"));
-    for (const Planted& entry : entries) {
+    for (const PlantedDay& entry : entries) {
         const Reply reply = app.call("create_entry", {{"req",
                                                        {{"title", "t"},
                                                         {"content", entry.content},
@@ -29,7 +30,7 @@ Json dashboard_on(std::chrono::year_month_day today, const std::vector<Planted>&
     }
     const Reply reply = app.call("get_dashboard");
     EXPECT_EQ(reply.outcome, Reply::Outcome::Resolved) << reply.payload;
-    return Json::parse(reply.payload);
+    return OrderedJson::parse(reply.payload);
 }
 
 TEST(Dashboard, EmptyDiary) {
@@ -42,7 +43,7 @@ TEST(Dashboard, StreakCountsTheRunEndingTodayOrYesterday) {
     struct Case {
         const char* name;
         std::chrono::year_month_day today;
-        std::vector<Planted> entries;
+        std::vector<PlantedDay> entries;
         int streak;
     };
     // clang-format off
@@ -67,12 +68,12 @@ TEST(Dashboard, StreakCountsTheRunEndingTodayOrYesterday) {
 }
 
 TEST(Dashboard, CountsMonthsCharactersAndMoods) {
-    const Json stats = dashboard_on(2024y / 3 / 9, {
-                                                       {"2024-03-01", "😊", "😊😊😊😊"},
-                                                       {"2024-02-29", "😢", "☀️"},
-                                                       {"2025-01-01", "😊", "中文abc"},
-                                                       {"2024-03-09", "😊", ""},
-                                                   });
+    const OrderedJson stats = dashboard_on(2024y / 3 / 9, {
+                                                              {"2024-03-01", "😊", "😊😊😊😊"},
+                                                              {"2024-02-29", "😢", "☀️"},
+                                                              {"2025-01-01", "😊", "中文abc"},
+                                                              {"2024-03-09", "😊", ""},
+                                                          });
     EXPECT_EQ(stats["total_entries"], 4);
     EXPECT_EQ(stats["this_month"], 3);  // later months count too
     EXPECT_EQ(stats["total_words"], 4 + 2 + 5);

@@ -2,6 +2,7 @@
 // when they end, the process cannot be dumped, and the password never shows up in an answer or
 // on disk.
 
+#include "lib/address_sanitizer.hpp"
 #include "lib/private_memory.hpp"
 #include "test_support.hpp"
 
@@ -93,13 +94,12 @@ std::optional<Mapping> mapping_of(const void* address) {
 // Whether this process may lock a few more pages: root may always, others within their limit.
 // AddressSanitizer makes locking a call that does nothing.
 bool may_lock_pages() {
-#ifdef __SANITIZE_ADDRESS__
-    return false;
-#else
+    if constexpr (address_sanitizer) {
+        return false;
+    }
     rlimit limit{};
     return geteuid() == 0 || (getrlimit(RLIMIT_MEMLOCK, &limit) == 0 &&
                               (limit.rlim_cur == RLIM_INFINITY || limit.rlim_cur >= 1 << 20));
-#endif
 }
 
 // The memory of every small anonymous mapping left out of core dumps: the pages where the program

@@ -2,6 +2,7 @@
 // it was refused, to its standard output. It runs as a child of the app under the limits below,
 // so that a decoder fault in a hostile file ends this process and never the diary.
 
+#include "lib/address_sanitizer.hpp"
 #include "media/decoded_photo.hpp"
 #include "media/decoder/vips_decode.hpp"
 #include "media/photo_limits.hpp"
@@ -33,9 +34,9 @@ void apply_limits() {
         _exit(EXIT_FAILURE);
     }
     // The sanitizers reserve terabytes of address space up front; their builds go without.
-#if !defined(__SANITIZE_ADDRESS__) && !defined(QUILLNEST_NO_ADDRESS_LIMIT)
-    limit(RLIMIT_AS, photo_address_space);
-#endif
+    if constexpr (!address_sanitizer) {
+        limit(RLIMIT_AS, photo_address_space);
+    }
     // No file grows past what the vector code generator maps for its compiled code (64 KB), and
     // a crash leaves no core behind.
     limit(RLIMIT_FSIZE, rlim_t{1} << 20U);

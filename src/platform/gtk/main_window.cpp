@@ -43,9 +43,17 @@ GtkWindow* create_main_window(GtkApplication* application, WebKitWebView* view) 
     GtkWindow* window = GTK_WINDOW(gtk_application_window_new(application));
     gtk_window_set_title(window, identity::product_name);
     gtk_window_set_default_size(window, inner_width, inner_height);
-    GdkGeometry least{};
-    least.min_width = least_width;
-    least.min_height = least_height;
+    GdkGeometry least{.min_width = least_width,
+                      .min_height = least_height,
+                      .max_width = 0,
+                      .max_height = 0,
+                      .base_width = 0,
+                      .base_height = 0,
+                      .width_inc = 0,
+                      .height_inc = 0,
+                      .min_aspect = 0,
+                      .max_aspect = 0,
+                      .win_gravity = GDK_GRAVITY_NORTH_WEST};
     gtk_window_set_geometry_hints(window, nullptr, &least, GDK_HINT_MIN_SIZE);
     gtk_window_set_position(window, GTK_WIN_POS_CENTER);
     gtk_window_set_resizable(window, TRUE);

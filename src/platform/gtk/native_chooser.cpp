@@ -17,7 +17,7 @@ struct ReplyUnref {
 };
 using ReplyPtr = std::unique_ptr<WebKitScriptMessageReply, ReplyUnref>;
 
-struct Pending {
+struct PendingChoice {
     ReplyPtr reply;
     GObjectPtr<JSCContext> context;
     GObjectPtr<GtkFileChooserNative> dialog;
@@ -31,7 +31,7 @@ void answer(WebKitScriptMessageReply* reply, JSCContext* context, const std::str
 }
 
 void on_response(GtkNativeDialog* /*dialog*/, gint response, gpointer data) {
-    const std::unique_ptr<Pending> pending(static_cast<Pending*>(data));
+    const std::unique_ptr<PendingChoice> pending(static_cast<PendingChoice*>(data));
     std::optional<std::string> chosen;
     if (response == GTK_RESPONSE_ACCEPT) {
         gchar* path = gtk_file_chooser_get_filename(GTK_FILE_CHOOSER(pending->dialog.get()));
@@ -70,11 +70,11 @@ void ask_with_chooser(WebKitScriptMessageReply* reply, JSCContext* context,
         request.configure(GTK_FILE_CHOOSER(dialog));
     }
     gtk_native_dialog_set_modal(GTK_NATIVE_DIALOG(dialog), TRUE);
-    auto pending = std::make_unique<Pending>(
-        Pending{.reply = ReplyPtr(webkit_script_message_reply_ref(reply)),
-                .context = GObjectPtr<JSCContext>(JSC_CONTEXT(g_object_ref(context))),
-                .dialog = GObjectPtr<GtkFileChooserNative>(dialog),
-                .envelope = request.envelope});
+    auto pending = std::make_unique<PendingChoice>(
+        PendingChoice{.reply = ReplyPtr(webkit_script_message_reply_ref(reply)),
+                      .context = GObjectPtr<JSCContext>(JSC_CONTEXT(g_object_ref(context))),
+                      .dialog = GObjectPtr<GtkFileChooserNative>(dialog),
+                      .envelope = request.envelope});
     g_signal_connect(dialog, "response", G_CALLBACK(on_response), pending.release());
     gtk_native_dialog_show(GTK_NATIVE_DIALOG(dialog));
 }

@@ -40,7 +40,7 @@ void PageZoom::change(GtkApplication* application, ZoomChange change) {
         return;
     }
     m_percent = level;
-    for (GList* item = gtk_application_get_windows(application); item != nullptr;
+    for (const GList* item = gtk_application_get_windows(application); item != nullptr;
          item = item->next) {
         GtkWidget* child = gtk_bin_get_child(GTK_BIN(item->data));
         if (child != nullptr && WEBKIT_IS_WEB_VIEW(child)) {
