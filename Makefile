@@ -3,19 +3,31 @@
 BUILD_DIR ?= build
 JOBS ?= 2
 CLANG_FORMAT ?= clang-format-19
-CLANG_TIDY ?= run-clang-tidy-19
+CLANG_TIDY ?= run-clang-tidy-22
 SOURCES = $(shell git ls-files --cached --others --exclude-standard '*.cpp' '*.hpp')
 
+# Every build compiles its sources in batches, one unit a batch, so that the headers they share
+# are parsed and their templates compiled once a batch; ccache keeps what was compiled for the
+# next clone on the same machine.
+BUILD_OPTIONS = -DCMAKE_UNITY_BUILD=ON -DCMAKE_CXX_COMPILER_LAUNCHER=ccache
+# clang-tidy reads each source on its own, from this configured (never built) tree.
+LINT_DIR ?= build-lint
+# One clang build serves the sanitizers and the fuzzers: the tests and the libFuzzer targets,
+# all under AddressSanitizer and UndefinedBehaviorSanitizer.
 SANITIZE_DIR ?= build-sanitize
 # The sync simulation's seeded runs under the sanitizers, which make each run several times slower.
 SANITIZE_SYNC_RUNS ?= 200
-FUZZ_DIR ?= build-fuzz
+FUZZ_DIR = $(SANITIZE_DIR)
 FUZZ_SECONDS ?= 300
 FUZZ_TARGETS = dispatch cli_line base64 phc unwrap import arguments sync_payload sync_diary_file \
   media_address photo_decode diary_archive
 BENCH_DIR ?= build-bench
+# How long each step of `make test` took.
+STEP_LOG ?= $(BUILD_DIR)/test-steps.log
+STEP = bash scripts/timed_step.sh $(STEP_LOG)
 
-.PHONY: all deps configure build test test-sanitize package package-test fuzz soak bench run lint format format-check clean
+.PHONY: all deps configure build test unit-tests test-sanitize sanitize-build package \
+  package-test fuzz soak bench run lint format format-check clean
 
 all: build
 
@@ -23,16 +35,27 @@ deps:
 	bash scripts/install-deps.sh
 
 configure: deps
-	cmake -S . -B $(BUILD_DIR) -DQUILLNEST_STRICT=ON -DQUILLNEST_TESTS=ON
+	cmake -S . -B $(BUILD_DIR) $(BUILD_OPTIONS) -DQUILLNEST_STRICT=ON -DQUILLNEST_TESTS=ON
 
 build: configure
 	cmake --build $(BUILD_DIR) -j$(JOBS)
 
-test: build format-check lint
+# Each step on its own, timed; the times are printed at the end.
+test:
+	@mkdir -p $(BUILD_DIR) && rm -f $(STEP_LOG)
+	@$(STEP) deps $(MAKE) --no-print-directory deps
+	@$(STEP) format-check $(MAKE) --no-print-directory format-check
+	@$(STEP) build $(MAKE) --no-print-directory build
+	@$(STEP) lint $(MAKE) --no-print-directory lint
+	@$(STEP) tests $(MAKE) --no-print-directory unit-tests
+	@$(STEP) package-test $(MAKE) --no-print-directory package-test
+	@$(STEP) sanitize-build $(MAKE) --no-print-directory sanitize-build
+	@$(STEP) sanitize-tests $(MAKE) --no-print-directory test-sanitize
+	@$(STEP) fuzz $(MAKE) --no-print-directory fuzz FUZZ_SECONDS=30
+	@cat $(STEP_LOG)
+
+unit-tests: build
 	ctest --test-dir $(BUILD_DIR) --output-on-failure -j$(JOBS)
-	$(MAKE) package-test
-	$(MAKE) test-sanitize
-	$(MAKE) fuzz FUZZ_SECONDS=30
 
 # A Debian package of the build, checked by lintian.
 package: build
@@ -44,11 +67,13 @@ package-test: package
 	bash tests/package/run.sh $(BUILD_DIR)/quillnest_*_$$(dpkg --print-architecture).deb \
 	  $(BUILD_DIR)/e2e-screenshots
 
-# Every C++ test again under AddressSanitizer and UndefinedBehaviorSanitizer.
-test-sanitize: deps
-	cmake -S . -B $(SANITIZE_DIR) -DQUILLNEST_STRICT=ON -DQUILLNEST_APP=OFF \
-	  -DQUILLNEST_ASAN=ON -DQUILLNEST_UBSAN=ON -DCMAKE_BUILD_TYPE=Debug
+sanitize-build: deps
+	CC=clang-19 CXX=clang++-19 cmake -S . -B $(SANITIZE_DIR) $(BUILD_OPTIONS) -DQUILLNEST_STRICT=ON \
+	  -DQUILLNEST_APP=OFF -DQUILLNEST_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo
 	cmake --build $(SANITIZE_DIR) -j$(JOBS)
+
+# Every C++ test again under AddressSanitizer and UndefinedBehaviorSanitizer.
+test-sanitize: sanitize-build
 	ASAN_OPTIONS=detect_leaks=1:abort_on_error=0 UBSAN_OPTIONS=print_stacktrace=1 \
 	  QUILLNEST_SYNC_RUNS=$(SANITIZE_SYNC_RUNS) \
 	  ctest --test-dir $(SANITIZE_DIR) --output-on-failure -j$(JOBS)
@@ -56,25 +81,18 @@ test-sanitize: deps
 run: build
 	$(BUILD_DIR)/quillnest
 
-# The program's sources (the tests lean on GoogleTest's macros, which these checks dislike).
-lint: configure
-	$(CLANG_TIDY) -quiet -j$(JOBS) -p $(BUILD_DIR) '^$(CURDIR)/src/' > $(BUILD_DIR)/clang-tidy.log 2>&1 \
-	  || { grep -E -A3 'error:|warning:' $(BUILD_DIR)/clang-tidy.log; exit 1; }
+# The program's sources, each read on its own (the tests lean on GoogleTest's macros, which these
+# checks dislike).
+lint: deps
+	cmake -S . -B $(LINT_DIR) -DQUILLNEST_STRICT=ON -DQUILLNEST_TESTS=ON > /dev/null
+	$(CLANG_TIDY) -quiet -j$(JOBS) -p $(LINT_DIR) '^$(CURDIR)/src/' > $(LINT_DIR)/clang-tidy.log 2>&1 \
+	  || { grep -E -A3 'error:|warning:' $(LINT_DIR)/clang-tidy.log; exit 1; }
 
-# Each libFuzzer target for FUZZ_SECONDS, starting from the committed seeds; what it learns stays
-# in the build tree. A crash stops the run and leaves the input as $(FUZZ_DIR)/crash-*.
-fuzz: deps
-	CC=clang-19 CXX=clang++-19 cmake -S . -B $(FUZZ_DIR) -DQUILLNEST_FUZZ=ON -DQUILLNEST_APP=OFF \
-	  -DQUILLNEST_TESTS=OFF -DCMAKE_BUILD_TYPE=RelWithDebInfo
-	cmake --build $(FUZZ_DIR) -j$(JOBS)
-	for target in $(FUZZ_TARGETS); do \
-	  mkdir -p $(FUZZ_DIR)/corpus/$$target; \
-	  $(FUZZ_DIR)/tests/fuzz/$${target}_fuzz -max_total_time=$(FUZZ_SECONDS) -rss_limit_mb=2048 \
-	    -artifact_prefix=$(FUZZ_DIR)/ -print_final_stats=1 \
-	    $(FUZZ_DIR)/corpus/$$target tests/fuzz/corpus/$$target 2>&1 \
-	    | grep -E '^(Done|stat::number_of_executed_units)|ERROR|SUMMARY' || exit 1; \
-	  test -z "$$(ls $(FUZZ_DIR)/crash-* $(FUZZ_DIR)/leak-* $(FUZZ_DIR)/timeout-* 2>/dev/null)" || exit 1; \
-	done
+# Each libFuzzer target for FUZZ_SECONDS, as many at once as there are jobs, starting from the
+# committed seeds; what it learns stays in the build tree. A crash stops the run and leaves the
+# input as $(FUZZ_DIR)/crash-*.
+fuzz: sanitize-build
+	bash tests/fuzz/run.sh $(FUZZ_DIR) $(FUZZ_SECONDS) $(JOBS) $(FUZZ_TARGETS)
 
 # A million mixed commands through quillnest-cli with its memory watched; `make test` runs a
 # short form of the same test.
@@ -97,4 +115,4 @@ format-check: deps
 	$(CLANG_FORMAT) --dry-run --Werror $(SOURCES)
 
 clean:
-	rm -rf $(BUILD_DIR) $(SANITIZE_DIR) $(FUZZ_DIR) $(BENCH_DIR)
+	rm -rf $(BUILD_DIR) $(LINT_DIR) $(SANITIZE_DIR) $(BENCH_DIR)
