@@ -169,7 +169,7 @@ std::vector<TagStat> ranked(const TagCounts& counts) {
 
 Result<std::vector<DayActivity>> get_activity(AppState& state, const std::string& from,
                                               const std::string& to) {
-    const DataKey key = TRY(require_unlocked(state));
+    const HeldKey key = TRY(require_unlocked(state));
     auto connection = state.db.lock();
     DayTally tally;
     TRY(connection.with_entries(key, Access::Read, [&](const EntryColumns& columns) {
@@ -181,7 +181,7 @@ Result<std::vector<DayActivity>> get_activity(AppState& state, const std::string
 }
 
 Result<std::vector<TagStat>> get_tag_stats(AppState& state) {
-    const DataKey key = TRY(require_unlocked(state));
+    const HeldKey key = TRY(require_unlocked(state));
     auto connection = state.db.lock();
     TagCounts counts;
     TRY(connection.with_entries(key, Access::Read, [&](const EntryColumns& columns) {

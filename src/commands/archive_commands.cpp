@@ -108,7 +108,7 @@ Result<std::vector<std::string>> store_photos(
 }  // namespace
 
 Result<ExportedArchive> export_archive(AppState& state, const std::string& path) {
-    const DataKey key = TRY(require_unlocked(state));
+    const HeldKey key = TRY(require_unlocked(state));
     if (path.empty()) {
         return AppError::export_failed("没有选择保存位置");
     }
@@ -127,7 +127,7 @@ Result<ExportedArchive> export_archive(AppState& state, const std::string& path)
 }
 
 Result<ImportCounts> import_file(AppState& state, const std::string& path) {
-    const DataKey key = TRY(require_unlocked(state));
+    const HeldKey key = TRY(require_unlocked(state));
     std::error_code error;
     const std::uintmax_t size = fs::file_size(path, error);
     if (error) {

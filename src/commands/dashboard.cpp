@@ -119,7 +119,7 @@ Result<void> read_stats(Database::Locked& connection, const EntryColumns& column
 }  // namespace
 
 Result<DashboardStats> get_dashboard(AppState& state) {
-    const DataKey key = TRY(require_unlocked(state));
+    const HeldKey key = TRY(require_unlocked(state));
     auto connection = state.db.lock();
     DashboardStats stats;
     TRY(connection.with_entries(key, Access::Read, [&](const EntryColumns& columns) {

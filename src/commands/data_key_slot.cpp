@@ -2,24 +2,29 @@
 
 namespace quillnest {
 
-std::optional<DataKey> DataKeySlot::copy() const {
+std::optional<HeldKey> DataKeySlot::hold() const {
     const std::scoped_lock lock(m_mutex);
-    return m_key;
+    if (!m_key) {
+        return std::nullopt;
+    }
+    return HeldKey(m_key);
 }
 
 bool DataKeySlot::is_filled() const {
     const std::scoped_lock lock(m_mutex);
-    return m_key.has_value();
+    return m_key != nullptr;
 }
 
 void DataKeySlot::fill(const DataKey& key) {
+    auto copy = std::make_shared<const DataKey>(key);
     const std::scoped_lock lock(m_mutex);
-    m_key = key;
+    m_key = std::move(copy);
 }
 
 void DataKeySlot::empty() {
+    std::shared_ptr<const DataKey> dropped;
     const std::scoped_lock lock(m_mutex);
-    m_key.reset();
+    dropped.swap(m_key);
 }
 
 }  // namespace quillnest

@@ -138,7 +138,7 @@ Result<EncryptionState> get_encryption(AppState& state) {
 }
 
 Result<void> set_encryption(AppState& state, bool enabled) {
-    const DataKey key = TRY(require_unlocked(state));
+    const HeldKey key = TRY(require_unlocked(state));
     const StoredForm wanted = enabled ? StoredForm::Sealed : StoredForm::Plain;
     // Photos are sealed before the entries and opened after them, so that whenever a switch is
     // cut short the diary's form can read every photo; asking again finishes the photos either

@@ -141,14 +141,14 @@ void settle_after_change(AppState& state, const DataKey& key,
 }  // namespace
 
 Result<EntryListJson> get_entries(AppState& state) {
-    const DataKey key = TRY(require_unlocked(state));
+    const HeldKey key = TRY(require_unlocked(state));
     EntryListWriter list;
     TRY(state.db.get_entries(key, [&](const DiaryEntryView& entry) { list.add(entry); }));
     return std::move(list).finish();
 }
 
 Result<DiaryEntry> create_entry(AppState& state, const CreateDiaryRequest& request) {
-    const DataKey key = TRY(require_unlocked(state));
+    const HeldKey key = TRY(require_unlocked(state));
     auto connection = state.db.lock();
     const WallTime instant = state.clock->now();
     const std::string now = rfc3339_utc(instant);
@@ -174,7 +174,7 @@ Result<DiaryEntry> create_entry(AppState& state, const CreateDiaryRequest& reque
 }
 
 Result<void> update_entry(AppState& state, const UpdateDiaryRequest& request) {
-    const DataKey key = TRY(require_unlocked(state));
+    const HeldKey key = TRY(require_unlocked(state));
     std::vector<std::string> photos_before;
     DiaryEntry entry;
     const auto updated = [&]() -> Result<void> {
@@ -194,7 +194,7 @@ Result<void> update_entry(AppState& state, const UpdateDiaryRequest& request) {
 }
 
 Result<void> delete_entry(AppState& state, const std::string& id) {
-    const DataKey key = TRY(require_unlocked(state));
+    const HeldKey key = TRY(require_unlocked(state));
     std::vector<std::string> photos_before;
     const auto deleted = [&]() -> Result<void> {
         auto connection = state.db.lock();
@@ -216,7 +216,7 @@ Result<void> delete_entry(AppState& state, const std::string& id) {
 }
 
 Result<EntryListJson> search_entries(AppState& state, const std::string& keyword) {
-    const DataKey key = TRY(require_unlocked(state));
+    const HeldKey key = TRY(require_unlocked(state));
     auto connection = state.db.lock();
     EntryListWriter list;
     TRY(connection.with_entries(key, Access::Read, [&](const EntryColumns& columns) {

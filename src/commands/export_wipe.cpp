@@ -8,7 +8,7 @@
 namespace quillnest {
 
 Result<std::string> export_data(AppState& state) {
-    const DataKey key = TRY(require_unlocked(state));
+    const HeldKey key = TRY(require_unlocked(state));
     ExportWriter document;
     TRY(state.db.get_entries(key, [&](const DiaryEntryView& entry) { document.add(entry); }));
     return std::move(document).finish();

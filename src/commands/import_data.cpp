@@ -223,7 +223,7 @@ class Import {
 }  // namespace
 
 Result<ImportCounts> import_data(AppState& state, std::string_view json) {
-    const DataKey key = TRY(require_unlocked(state));
+    const HeldKey key = TRY(require_unlocked(state));
     Import import(json, {.mood = default_mood,
                          .weather = default_weather,
                          .date = date_text(state.clock->today())});

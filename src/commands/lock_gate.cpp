@@ -2,8 +2,8 @@
 
 namespace quillnest {
 
-Result<DataKey> require_unlocked(const AppState& state) {
-    std::optional<DataKey> key = state.data_key.copy();
+Result<HeldKey> require_unlocked(const AppState& state) {
+    std::optional<HeldKey> key = state.data_key.hold();
     if (!key) {
         return AppError::app_locked();
     }

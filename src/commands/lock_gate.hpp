@@ -6,8 +6,8 @@
 
 namespace quillnest {
 
-// A copy of the data key while unlocked, else AppLocked. Gated commands call this before they
-// take the connection lock.
-Result<DataKey> require_unlocked(const AppState& state);
+// The data key while unlocked, else AppLocked. Gated commands call this before they take the
+// connection lock.
+Result<HeldKey> require_unlocked(const AppState& state);
 
 }  // namespace quillnest

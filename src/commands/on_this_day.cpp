@@ -21,7 +21,7 @@ Result<void> read_same_day(Database::Locked& connection, const EntryColumns& col
 }  // namespace
 
 Result<EntryListJson> get_on_this_day(AppState& state, const std::string& date) {
-    const DataKey key = TRY(require_unlocked(state));
+    const HeldKey key = TRY(require_unlocked(state));
     auto connection = state.db.lock();
     EntryListWriter list;
     TRY(connection.with_entries(key, Access::Read, [&](const EntryColumns& columns) {

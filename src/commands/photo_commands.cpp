@@ -29,19 +29,19 @@ Result<AddedPhoto> keep(AppState& state, const DataKey& key, const DecodedPhoto&
 }  // namespace
 
 Result<AddedPhoto> add_photo_from_file(AppState& state, const std::string& path) {
-    const DataKey key = TRY(require_unlocked(state));
+    const HeldKey key = TRY(require_unlocked(state));
     const DecodedPhoto photo = TRY(state.photo_decoder.decode_file(path));
     return keep(state, key, photo);
 }
 
 Result<AddedPhoto> add_photo_from_bytes(AppState& state, std::string_view bytes) {
-    const DataKey key = TRY(require_unlocked(state));
+    const HeldKey key = TRY(require_unlocked(state));
     const DecodedPhoto photo = TRY(state.photo_decoder.decode_bytes(bytes));
     return keep(state, key, photo);
 }
 
 void collect_unused_photos(AppState& state) {
-    const auto key = state.data_key.copy();
+    const auto key = state.data_key.hold();
     if (key) {
         // Unlocking has succeeded whatever this finds; what stays is tried again next time.
         static_cast<void>(collect_unreferenced_photos(state.db, *key, state.photos));
@@ -49,7 +49,7 @@ void collect_unused_photos(AppState& state) {
 }
 
 Result<StoredImage> read_media(AppState& state, std::string_view path_and_query) {
-    const DataKey key = TRY(require_unlocked(state));
+    const HeldKey key = TRY(require_unlocked(state));
     const auto request = parse_media_address(path_and_query);
     if (!request) {
         return AppError::not_found(std::string(path_and_query));

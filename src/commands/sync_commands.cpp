@@ -24,7 +24,7 @@ Result<SyncStatus> get_sync(AppState& state) {
 
 Result<void> set_sync_folder(AppState& state, const std::string& folder,
                              const SecretBytes& password) {
-    const DataKey key = TRY(require_unlocked(state));
+    const HeldKey key = TRY(require_unlocked(state));
     return start_sync(setting(state, key), folder, password, state.argon2_cost);
 }
 
@@ -34,7 +34,7 @@ Result<void> stop_syncing(AppState& state) {
 }
 
 Result<SyncCounts> sync_now(AppState& state) {
-    const DataKey key = TRY(require_unlocked(state));
+    const HeldKey key = TRY(require_unlocked(state));
     return sync_pass(setting(state, key));
 }
 

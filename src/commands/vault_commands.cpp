@@ -52,11 +52,12 @@ Result<void> write_record(Database::Locked& connection, const StoredRecord& reco
 // transaction that stores the record wrapping it, so that the diary never holds entries its
 // record cannot open. The sync key and the photo key are wrapped again in it.
 Result<void> rekey_and_write(Database::Locked& connection, const StoredRecord& record,
-                             const std::optional<DataKey>& old_key, const DataKey& new_key) {
+                             const std::optional<HeldKey>& old_key, const DataKey& new_key) {
     if (TRY(connection.stored_form()) == StoredForm::Sealed) {
-        TRY(convert_entries(connection.handle(), connection.sealed_text(),
-                            {.form = StoredForm::Sealed, .key = old_key ? &*old_key : nullptr},
-                            {.form = StoredForm::Sealed, .key = &new_key}));
+        TRY(convert_entries(
+            connection.handle(), connection.sealed_text(),
+            {.form = StoredForm::Sealed, .key = old_key ? &old_key->key() : nullptr},
+            {.form = StoredForm::Sealed, .key = &new_key}));
     }
     if (old_key) {
         TRY(rewrap_sync_key(connection, *old_key, new_key));
@@ -76,7 +77,7 @@ Result<bool> check_has_master_password(AppState& state) {
 
 Result<void> setup_master_password(AppState& state, const SecretBytes& password) {
     // Replacing an existing master password needs the unlocked state.
-    const std::optional<DataKey> old_key = state.data_key.copy();
+    const std::optional<HeldKey> old_key = state.data_key.hold();
     if (!old_key && TRY(check_has_master_password(state))) {
         return AppError::app_locked();
     }

@@ -2,6 +2,8 @@
 // when they end, the process cannot be dumped, and the password never shows up in an answer or
 // on disk.
 
+#include "commands/data_key_slot.hpp"
+#include "crypto/random.hpp"
 #include "lib/address_sanitizer.hpp"
 #include "lib/private_memory.hpp"
 #include "test_support.hpp"
@@ -176,7 +178,7 @@ TEST(Secrets, LockingLeavesNoCopyOfTheDataKeyInTheSlot) {
     ASSERT_EQ(app.call("setup_master_password", {{"password", "密码"}}).outcome,
               Reply::Outcome::Resolved);
     std::array<unsigned char, DataKey::size> key{};
-    std::ranges::copy(app.state().data_key.copy()->bytes(), key.begin());
+    std::ranges::copy(app.state().data_key.hold()->bytes(), key.begin());
 
     ASSERT_TRUE(on_a_key_page(key));
     EXPECT_EQ(app.call("lock"), resolved("null"));
@@ -184,6 +186,28 @@ TEST(Secrets, LockingLeavesNoCopyOfTheDataKeyInTheSlot) {
 
     // A failed unlock fills nothing.
     EXPECT_EQ(app.call("unlock", {{"password", "错的"}}), rejected("主密码错误"));
+    EXPECT_FALSE(on_a_key_page(key));
+}
+
+// Commands share the slot's key instead of copying it; one still running when the diary locks
+// keeps its key until it ends, and then no copy is left.
+TEST(Secrets, AKeyHeldByACommandOutlivesTheLockAndGoesWithIt) {
+    DataKeySlot slot;
+    std::array<unsigned char, DataKey::size> key{};
+    {
+        DataKey filled;
+        fill_random(filled.bytes());
+        std::ranges::copy(filled.bytes(), key.begin());
+        slot.fill(filled);
+    }
+    std::optional<HeldKey> held = slot.hold();
+    ASSERT_TRUE(held);
+    slot.empty();
+    EXPECT_FALSE(slot.is_filled());
+    EXPECT_FALSE(slot.hold());
+    EXPECT_TRUE(std::ranges::equal(held->bytes(), key));
+    EXPECT_TRUE(on_a_key_page(key));
+    held.reset();
     EXPECT_FALSE(on_a_key_page(key));
 }
 
