@@ -42,7 +42,8 @@ describe('AppRoot', () => {
     appStore.setView('main');
     appStore.setPage('settings');
     render(<AppRoot />);
-    expect(screen.getAllByText('设置')[0].closest('[aria-current]')).toBeTruthy();
+    // The main layout is a chunk of its own, drawn once it is fetched.
+    expect((await screen.findAllByText('设置'))[0].closest('[aria-current]')).toBeTruthy();
     fireEvent.click(screen.getByText('锁定'));
     expect(await screen.findByText('输入主密码解锁')).toBeTruthy();
     expect(appStore.snapshot.page).toBe('settings');

@@ -5,6 +5,7 @@ import { AppRoot } from '../src/components/AppRoot';
 import { DiaryPage } from '../src/components/DiaryPage';
 import { EmojiPicker } from '../src/components/EmojiPicker';
 import { listTarget } from '../src/components/EntryList';
+import { loadMainLayout } from '../src/main_layout';
 import { appStore } from '../src/store';
 import type { DiaryEntry } from '../src/types';
 import { diaryEntry, fakeHost, resetStore } from './fake_host';
@@ -198,6 +199,8 @@ describe('keyboard', () => {
   test('Ctrl+N and Ctrl+F reach the diary from another page; Ctrl+L locks', async () => {
     const calls = diaryHost([entry(0)]);
     appStore.setPage('dashboard');
+    // As in the app, the main layout's chunk is here before the diary is unlocked.
+    await loadMainLayout();
     render(<AppRoot />);
     fireEvent.keyDown(window, { key: 'n', ctrlKey: true });
     await waitFor(() => expect(document.activeElement).toBe(screen.getByRole('textbox', { name: '标题' })));

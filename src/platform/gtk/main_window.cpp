@@ -34,6 +34,16 @@ WebKitWebView* create_web_view(WebKitWebContext* context, WebKitUserContentManag
     webkit_settings_set_enable_developer_extras(settings, FALSE);
     webkit_settings_set_javascript_can_open_windows_automatically(settings, FALSE);
     webkit_settings_set_enable_back_forward_navigation_gestures(settings, FALSE);
+    // One local page that plays no media, draws with no GPU context, keeps nothing in web storage
+    // and never navigates: the web process need not set any of these up.
+    webkit_settings_set_enable_webgl(settings, FALSE);
+    webkit_settings_set_enable_webaudio(settings, FALSE);
+    webkit_settings_set_enable_media(settings, FALSE);
+    webkit_settings_set_enable_mediasource(settings, FALSE);
+    webkit_settings_set_enable_html5_local_storage(settings, FALSE);
+    webkit_settings_set_enable_html5_database(settings, FALSE);
+    webkit_settings_set_enable_page_cache(settings, FALSE);
+    webkit_settings_set_enable_site_specific_quirks(settings, FALSE);
     lock_navigation(view);
     g_signal_connect(view, "close", G_CALLBACK(close_window), nullptr);
     return view;

@@ -159,7 +159,10 @@ void on_activate(GtkApplication* application, gpointer data) {
         return;
     }
     shell.application = application;
-    shell.context = webkit_web_context_new();
+    // The page and its photos are served from memory and keep nothing in web storage, so the web
+    // processes need no store on disk and no cache worth keeping.
+    shell.context = webkit_web_context_new_ephemeral();
+    webkit_web_context_set_cache_model(shell.context, WEBKIT_CACHE_MODEL_DOCUMENT_VIEWER);
     gtk::register_page_scheme(shell.context, shell.hooks.media);
     gtk::handle_downloads(shell.context, shell.export_destination);
     shell.commands = std::make_unique<gtk::CommandRunner>([&shell](const nlohmann::json& request) {

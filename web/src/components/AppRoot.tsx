@@ -1,20 +1,29 @@
 import { useEffect } from 'preact/hooks';
 import { checkHasMasterPassword } from '../commands';
+import { loadMainLayout, useMainLayout } from '../main_layout';
 import { appStore, useAppStore } from '../store';
-import { AutoLock } from './AutoLock';
-import { DashboardPage } from './DashboardPage';
-import { DiaryPage } from './DiaryPage';
 import { ErrorToast } from './ErrorToast';
 import { LockScreen } from './LockScreen';
-import { SessionLock } from './SessionLock';
-import { SettingsPage } from './SettingsPage';
-import { Shortcuts } from './Shortcuts';
-import { Sidebar } from './Sidebar';
+
+// The words index.html shows when the start-up script itself cannot be loaded.
+const LOAD_FAILED = '页面加载失败，请重新安装 Inkmoss。';
+
+function MainSlot() {
+  const layout = useMainLayout();
+  if (layout === undefined) {
+    return null;
+  }
+  if ('failed' in layout) {
+    return <p role="alert">{LOAD_FAILED}</p>;
+  }
+  return <layout.chunk.MainLayout />;
+}
 
 export function AppRoot() {
-  const { view, page } = useAppStore();
+  const { view } = useAppStore();
 
-  // The one command sent before the user acts. A failure leaves the unlock screen up.
+  // The one command sent before the user acts. A failure leaves the unlock screen up. Effects
+  // run after the first frame, so the main layout's chunk is fetched behind the lock screen.
   useEffect(() => {
     checkHasMasterPassword().then(
       (has) => {
@@ -24,33 +33,12 @@ export function AppRoot() {
       },
       () => undefined,
     );
+    loadMainLayout().catch(() => undefined);
   }, []);
 
   return (
     <>
-      {view === 'main' ? (
-        <div
-          style={{
-            display: 'flex',
-            height: '100vh',
-            overflow: 'hidden',
-            background: 'var(--bg-primary)',
-            color: 'var(--text-primary)',
-          }}
-        >
-          <Sidebar />
-          <main style={{ flex: 1, overflow: 'auto', position: 'relative' }}>
-            {page === 'dashboard' && <DashboardPage />}
-            {page === 'diary' && <DiaryPage />}
-            {page === 'settings' && <SettingsPage />}
-          </main>
-          <AutoLock />
-          <SessionLock />
-          <Shortcuts />
-        </div>
-      ) : (
-        <LockScreen />
-      )}
+      {view === 'main' ? <MainSlot /> : <LockScreen />}
       <ErrorToast />
     </>
   );
