@@ -10,11 +10,15 @@ SOURCES = $(shell git ls-files --cached --others --exclude-standard '*.cpp' '*.h
 # are parsed and their templates compiled once a batch; ccache keeps what was compiled for the
 # next clone on the same machine.
 BUILD_OPTIONS = -DCMAKE_UNITY_BUILD=ON -DCMAKE_CXX_COMPILER_LAUNCHER=ccache
+# Paths are taken relative to the clone, so that another clone finds the same entries.
+export CCACHE_BASEDIR := $(CURDIR)
 # clang-tidy reads each source on its own, from this configured (never built) tree.
 LINT_DIR ?= build-lint
 # One clang build serves the sanitizers and the fuzzers: the tests and the libFuzzer targets,
 # all under AddressSanitizer and UndefinedBehaviorSanitizer.
 SANITIZE_DIR ?= build-sanitize
+# A sanitizer's report names files and lines, which is all the debugging information it reads.
+SANITIZE_FLAGS = -O2 -gline-tables-only -DNDEBUG
 # The sync simulation's seeded runs under the sanitizers, which make each run several times slower.
 SANITIZE_SYNC_RUNS ?= 200
 FUZZ_DIR = $(SANITIZE_DIR)
@@ -25,6 +29,7 @@ BENCH_DIR ?= build-bench
 # How long each step of `make test` took.
 STEP_LOG ?= $(BUILD_DIR)/test-steps.log
 STEP = bash scripts/timed_step.sh $(STEP_LOG)
+BESIDE_LOG ?= $(BUILD_DIR)/lint-and-sanitize-build.log
 
 .PHONY: all deps configure build test unit-tests test-sanitize sanitize-build package \
   package-test fuzz soak bench run lint format format-check clean
@@ -40,16 +45,22 @@ configure: deps
 build: configure
 	cmake --build $(BUILD_DIR) -j$(JOBS)
 
-# Each step on its own, timed; the times are printed at the end.
+# Each step timed; the times are printed at the end.
 test:
 	@mkdir -p $(BUILD_DIR) && rm -f $(STEP_LOG)
 	@$(STEP) deps $(MAKE) --no-print-directory deps
 	@$(STEP) format-check $(MAKE) --no-print-directory format-check
 	@$(STEP) build $(MAKE) --no-print-directory build
-	@$(STEP) lint $(MAKE) --no-print-directory lint
-	@$(STEP) tests $(MAKE) --no-print-directory unit-tests
-	@$(STEP) package-test $(MAKE) --no-print-directory package-test
-	@$(STEP) sanitize-build $(MAKE) --no-print-directory sanitize-build
+	@# The tests leave part of the processors idle: clang-tidy and the sanitizer build take it, at
+	@# the lowest priority, so that the tests run as they would alone.
+	@# Their output goes to $(BESIDE_LOG), shown if they fail.
+	@( $(STEP) lint nice -n 19 $(MAKE) --no-print-directory lint && \
+	   $(STEP) sanitize-build nice -n 19 $(MAKE) --no-print-directory sanitize-build \
+	 ) > $(BESIDE_LOG) 2>&1 & beside=$$!; \
+	  $(STEP) tests $(MAKE) --no-print-directory unit-tests; tests=$$?; \
+	  $(STEP) package-test $(MAKE) --no-print-directory package-test; package=$$?; \
+	  wait $$beside; compiled=$$?; [ $$compiled -eq 0 ] || cat $(BESIDE_LOG); \
+	  [ $$tests -eq 0 ] && [ $$package -eq 0 ] && [ $$compiled -eq 0 ]
 	@$(STEP) sanitize-tests $(MAKE) --no-print-directory test-sanitize
 	@$(STEP) fuzz $(MAKE) --no-print-directory fuzz FUZZ_SECONDS=30
 	@cat $(STEP_LOG)
@@ -69,7 +80,8 @@ package-test: package
 
 sanitize-build: deps
 	CC=clang-19 CXX=clang++-19 cmake -S . -B $(SANITIZE_DIR) $(BUILD_OPTIONS) -DQUILLNEST_STRICT=ON \
-	  -DQUILLNEST_APP=OFF -DQUILLNEST_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo
+	  -DQUILLNEST_APP=OFF -DQUILLNEST_FUZZ=ON -DCMAKE_BUILD_TYPE=RelWithDebInfo \
+	  "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=$(SANITIZE_FLAGS)"
 	cmake --build $(SANITIZE_DIR) -j$(JOBS)
 
 # Every C++ test again under AddressSanitizer and UndefinedBehaviorSanitizer.
