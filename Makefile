@@ -29,7 +29,6 @@ BENCH_DIR ?= build-bench
 # How long each step of `make test` took.
 STEP_LOG ?= $(BUILD_DIR)/test-steps.log
 STEP = bash scripts/timed_step.sh $(STEP_LOG)
-BESIDE_LOG ?= $(BUILD_DIR)/lint-and-sanitize-build.log
 
 .PHONY: all deps configure build test unit-tests test-sanitize sanitize-build package \
   package-test fuzz soak bench run lint format format-check clean
@@ -39,8 +38,13 @@ all: build
 deps:
 	bash scripts/install-deps.sh
 
+# Line tables only: enough for a backtrace, and a third less to compile. The package is stripped
+# either way; configure a Debug build to step through the program with its variables.
+STRICT_FLAGS = -O2 -g1 -DNDEBUG
+
 configure: deps
-	cmake -S . -B $(BUILD_DIR) $(BUILD_OPTIONS) -DQUILLNEST_STRICT=ON -DQUILLNEST_TESTS=ON
+	cmake -S . -B $(BUILD_DIR) $(BUILD_OPTIONS) -DQUILLNEST_STRICT=ON -DQUILLNEST_TESTS=ON \
+	  "-DCMAKE_CXX_FLAGS_RELWITHDEBINFO=$(STRICT_FLAGS)"
 
 build: configure
 	cmake --build $(BUILD_DIR) -j$(JOBS)
@@ -51,16 +55,10 @@ test:
 	@$(STEP) deps $(MAKE) --no-print-directory deps
 	@$(STEP) format-check $(MAKE) --no-print-directory format-check
 	@$(STEP) build $(MAKE) --no-print-directory build
-	@# The tests leave part of the processors idle: clang-tidy and the sanitizer build take it, at
-	@# the lowest priority, so that the tests run as they would alone.
-	@# Their output goes to $(BESIDE_LOG), shown if they fail.
-	@( $(STEP) lint nice -n 19 $(MAKE) --no-print-directory lint && \
-	   $(STEP) sanitize-build nice -n 19 $(MAKE) --no-print-directory sanitize-build \
-	 ) > $(BESIDE_LOG) 2>&1 & beside=$$!; \
-	  $(STEP) tests $(MAKE) --no-print-directory unit-tests; tests=$$?; \
-	  $(STEP) package-test $(MAKE) --no-print-directory package-test; package=$$?; \
-	  wait $$beside; compiled=$$?; [ $$compiled -eq 0 ] || cat $(BESIDE_LOG); \
-	  [ $$tests -eq 0 ] && [ $$package -eq 0 ] && [ $$compiled -eq 0 ]
+	@$(STEP) lint $(MAKE) --no-print-directory lint
+	@$(STEP) tests $(MAKE) --no-print-directory unit-tests
+	@$(STEP) package-test $(MAKE) --no-print-directory package-test
+	@$(STEP) sanitize-build $(MAKE) --no-print-directory sanitize-build
 	@$(STEP) sanitize-tests $(MAKE) --no-print-directory test-sanitize
 	@$(STEP) fuzz $(MAKE) --no-print-directory fuzz FUZZ_SECONDS=30
 	@cat $(STEP_LOG)
@@ -93,11 +91,19 @@ test-sanitize: sanitize-build
 run: build
 	$(BUILD_DIR)/quillnest
 
-# The program's sources, each read on its own (the tests lean on GoogleTest's macros, which these
-# checks dislike).
+# The program's sources, read in the batches the build compiles them in, so that the headers
+# they share are parsed once a batch (the tests lean on GoogleTest's macros, which these checks
+# dislike). A batch names its sources by #include, so a source included anywhere else is found
+# by a search of its own instead of by bugprone-suspicious-include.
 lint: deps
-	cmake -S . -B $(LINT_DIR) -DQUILLNEST_STRICT=ON -DQUILLNEST_TESTS=ON > /dev/null
-	$(CLANG_TIDY) -quiet -j$(JOBS) -p $(LINT_DIR) '^$(CURDIR)/src/' > $(LINT_DIR)/clang-tidy.log 2>&1 \
+	cmake -S . -B $(LINT_DIR) -DCMAKE_UNITY_BUILD=ON -DQUILLNEST_STRICT=ON -DQUILLNEST_TESTS=ON \
+	  > /dev/null
+	@! git grep -nE '^\s*#\s*include\s*["<][^">]*\.(c|cc|cpp|cxx)[">]' -- src \
+	  || { echo 'lint: a source file is included (bugprone-suspicious-include)'; exit 1; }
+	$(CLANG_TIDY) -quiet -j$(JOBS) -p $(LINT_DIR) -config-file=$(CURDIR)/.clang-tidy \
+	  -checks=-bugprone-suspicious-include \
+	  $$(grep -l '$(CURDIR)/src/' $(LINT_DIR)/CMakeFiles/*/Unity/*.cxx) \
+	  > $(LINT_DIR)/clang-tidy.log 2>&1 \
 	  || { grep -E -A3 'error:|warning:' $(LINT_DIR)/clang-tidy.log; exit 1; }
 
 # Each libFuzzer target for FUZZ_SECONDS, as many at once as there are jobs, starting from the
@@ -115,7 +121,7 @@ soak: build
 # Each figure beside its floor, in a release build; not part of `test`, because a noisy machine
 # would make it fail for no fault of the program.
 bench: deps
-	cmake -S . -B $(BENCH_DIR) -DCMAKE_BUILD_TYPE=Release -DQUILLNEST_STRICT=ON \
+	cmake -S . -B $(BENCH_DIR) $(BUILD_OPTIONS) -DCMAKE_BUILD_TYPE=Release -DQUILLNEST_STRICT=ON \
 	  -DQUILLNEST_TESTS=OFF -DQUILLNEST_BENCH=ON
 	cmake --build $(BENCH_DIR) -j$(JOBS)
 	bash bench/run.sh $(BENCH_DIR)

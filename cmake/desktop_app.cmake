@@ -46,6 +46,9 @@ add_custom_command(
   DEPENDS render_window_icon ${ICON_SOURCE}
   COMMENT "Rendering the window icon"
   VERBATIM)
+# Made while building, so kept out of the batches, which clang-tidy reads from a tree never built.
+set_source_files_properties(${GENERATED_DIR}/page_assets.cpp ${GENERATED_DIR}/window_icon.cpp
+  PROPERTIES SKIP_UNITY_BUILD_INCLUSION ON)
 
 add_executable(quillnest
   src/main.cpp
