@@ -164,7 +164,7 @@ void raw_dashboard(const RawConnection& connection) {
 constexpr std::array pairs{
     Pair{"unlock", 1.10},
     Pair{"setup", 1.10},
-    Pair{"create_entry", 1.30},
+    Pair{"create_entry", 1.15},
     Pair{"get_entries_10k", 2.00},
     Pair{"get_entries_100k", 2.00},
     Pair{"search_100k", 1.50},

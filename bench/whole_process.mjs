@@ -121,11 +121,9 @@ async function startAndMemory() {
     runs.floor.push(await probe('measure', floorFrame, 3, tool('min_window'), floorEnv));
   }
   const pick = (list, key) => median(list.map((figures) => figures[key]));
-  line('app_start', pick(runs.app, 'ready_ms'), pick(runs.floor, 'ready_ms'), 'ms', 1.25);
-  line('app_rss', pick(runs.app, 'rss_kb') / 1024, pick(runs.floor, 'rss_kb') / 1024, 'MB', 1.15);
-  console.error(
-    `app_pss: ours=${(pick(runs.app, 'pss_kb') / 1024).toFixed(1)}MB floor=${(pick(runs.floor, 'pss_kb') / 1024).toFixed(1)}MB`,
-  );
+  line('app_start', pick(runs.app, 'ready_ms'), pick(runs.floor, 'ready_ms'), 'ms', 1.1);
+  line('app_rss', pick(runs.app, 'rss_kb') / 1024, pick(runs.floor, 'rss_kb') / 1024, 'MB', 1.1);
+  line('app_pss', pick(runs.app, 'pss_kb') / 1024, pick(runs.floor, 'pss_kb') / 1024, 'MB', 1.1);
 }
 
 async function startDriver(env) {

@@ -196,12 +196,14 @@ void on_activate(GtkApplication* application, gpointer data) {
         g_application_hold(G_APPLICATION(application));
         return;
     }
+    // The diary is open before the page can send its first command; the page is asked for before
+    // the window is built, since starting the web processes is the longest part of start-up.
+    shell.hooks.setup();
     WebKitWebView* view = gtk::create_web_view(shell.context, shell.bridge, Automation::Off);
     shell.zoom->apply(view);
-    shell.window = gtk::create_main_window(application, view);
-    shell.hooks.setup();
-    watch_session(shell);
     gtk::load_page(view);
+    shell.window = gtk::create_main_window(application, view);
+    watch_session(shell);
 }
 
 Automation automation_requested(std::span<char*> arguments) {
