@@ -36,7 +36,7 @@ using Json = nlohmann::json;
 
 // The key the diary's sync files are sealed under, for the floor's own cipher.
 std::array<unsigned char, 32> sync_key_of(AppState& diary) {
-    const auto data_key = diary.data_key.copy();
+    const auto data_key = diary.data_key.hold();
     if (!data_key) {
         throw std::runtime_error("the bench diary is locked");
     }
