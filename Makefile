@@ -12,7 +12,7 @@ SOURCES = $(shell git ls-files --cached --others --exclude-standard '*.cpp' '*.h
 BUILD_OPTIONS = -DCMAKE_UNITY_BUILD=ON -DCMAKE_CXX_COMPILER_LAUNCHER=ccache
 # Paths are taken relative to the clone, so that another clone finds the same entries.
 export CCACHE_BASEDIR := $(CURDIR)
-# clang-tidy reads each source on its own, from this configured (never built) tree.
+# clang-tidy reads the sources in the build's batches, from this configured (never built) tree.
 LINT_DIR ?= build-lint
 # One clang build serves the sanitizers and the fuzzers: the tests and the libFuzzer targets,
 # all under AddressSanitizer and UndefinedBehaviorSanitizer.
