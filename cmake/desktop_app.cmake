@@ -28,6 +28,7 @@ add_custom_command(
     ${PAGE_SOURCE_DIR}/package.json
     ${PAGE_SOURCE_DIR}/package-lock.json
     ${PAGE_SOURCE_DIR}/vite.config.ts
+    ${PAGE_SOURCE_DIR}/first_screen_plugin.ts
     ${PAGE_SOURCE_DIR}/tsconfig.json
   COMMENT "Building the page"
   VERBATIM)

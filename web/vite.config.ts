@@ -1,7 +1,9 @@
 import { defineConfig } from 'vitest/config';
+import { firstScreenMarkup } from './first_screen_plugin';
 
 export default defineConfig({
   esbuild: { jsx: 'automatic', jsxImportSource: 'preact' },
+  plugins: [firstScreenMarkup()],
   build: {
     outDir: 'dist',
     emptyOutDir: true,

@@ -1,6 +1,9 @@
 import { cleanup, fireEvent, render, screen } from '@testing-library/preact';
+import { hydrate } from 'preact';
+import { act } from 'preact/test-utils';
 import { afterEach, beforeEach, describe, expect, test } from 'vitest';
 import { LockScreen } from '../src/components/LockScreen';
+import { firstScreen } from '../src/first_screen';
 import { appStore } from '../src/store';
 import { fakeHost, held, resetStore } from './fake_host';
 
@@ -50,6 +53,25 @@ describe('LockScreen', () => {
       autoLockMinutes: 12,
       defaultMood: '🤩',
     });
+  });
+
+  test('the screen drawn from markup is taken over with what was typed before the script ran', async () => {
+    const calls = fakeHost({ unlock: async () => null, get_settings: async () => ({}) });
+    const root = document.createElement('div');
+    document.body.append(root);
+    try {
+      root.innerHTML = firstScreen();
+      const drawn = root.querySelector('input') as HTMLInputElement;
+      drawn.value = '早到的密码';
+      act(() => hydrate(<LockScreen />, root));
+      expect(root.querySelector('input')).toBe(drawn);
+      fireEvent.click(screen.getByText('解锁'));
+      await flush();
+      expect(calls[0]).toEqual({ cmd: 'unlock', args: { password: '早到的密码' } });
+    } finally {
+      act(() => hydrate(null, root));
+      root.remove();
+    }
   });
 
   test('setup mode: Enter in the first field does nothing, mismatches are refused', async () => {

@@ -27,7 +27,14 @@ export function LockScreen() {
   const passwordField = useRef<HTMLInputElement>(null);
 
   // The attribute alone focuses the field only when the window first opens, not after a lock.
-  useEffect(() => passwordField.current?.focus(), []);
+  // When the screen was drawn from markup before its script ran, what was typed there is kept.
+  useEffect(() => {
+    const field = passwordField.current;
+    field?.focus();
+    if (field && field.value !== '') {
+      setPassword(field.value);
+    }
+  }, []);
 
   const submit = () => {
     if (busy || password === '') {
