@@ -6,13 +6,12 @@ const START_SCRIPT = /<script type="module" crossorigin src="([^"]+)"><\/script>
 
 // The lock screen as Preact draws it, rendered once when the page is built.
 async function firstScreen(): Promise<string> {
+  // The page's own Vite configuration, so the components compile as they do for the window.
   const server = await createServer({
-    configFile: false,
     root: fileURLToPath(new URL('.', import.meta.url)),
     logLevel: 'silent',
     appType: 'custom',
     server: { middlewareMode: true, hmr: false, ws: false },
-    esbuild: { jsx: 'automatic', jsxImportSource: 'preact' },
   });
   try {
     const module = (await server.ssrLoadModule('/src/first_screen.tsx')) as {
@@ -26,8 +25,8 @@ async function firstScreen(): Promise<string> {
 
 // Puts the lock screen into index.html as markup and takes the start-up script's tag out, naming
 // the script on the root element instead: the window draws the lock screen as soon as the
-// document and its stylesheet are in, and index.html's own script loads the start-up script after
-// that frame, which then takes the markup over.
+// document and its stylesheet are in, and index.html's own script loads the start-up script once
+// that frame is on the screen, which then takes the markup over.
 export function firstScreenMarkup(): Plugin {
   return {
     name: 'first-screen-markup',
