@@ -48,10 +48,15 @@ Decoded<std::uint8_t> ByteReader::byte() {
     return static_cast<std::uint8_t>(m_bytes[m_at++]);
 }
 
+// Every number of a snapshot passes here, so its digits are read straight from the bytes rather
+// than each through `byte`.
 Decoded<std::uint64_t> ByteReader::unsigned_number() {
     std::uint64_t value = 0;
     for (unsigned shift = 0;; shift += bits_per_digit) {
-        const std::uint8_t digit = TRY(byte());
+        if (at_end()) {
+            return std::unexpected("数据不完整");
+        }
+        const auto digit = static_cast<std::uint8_t>(m_bytes[m_at++]);
         const std::uint64_t part = digit & digit_mask;
         // The tenth digit may hold only the top bit; anything beyond is no 64-bit number.
         if (shift > largest_shift || (shift == largest_shift && part > 1)) {
