@@ -16,7 +16,12 @@ namespace quillnest {
 namespace {
 
 constexpr int busy_timeout_ms = 5000;
-constexpr const char* connection_pragmas = "PRAGMA journal_mode=WAL; PRAGMA foreign_keys=ON;";
+// A transaction that writes many rows (a device joining a synced diary, an import, a restore,
+// sealing every entry) keeps up to 2,048 changed pages (8 MB) in memory until it commits, rather
+// than writing them into the log whenever the default cache of about 500 pages fills; the cache
+// drops back to its default size once the transaction ends.
+constexpr const char* connection_pragmas =
+    "PRAGMA journal_mode=WAL; PRAGMA foreign_keys=ON; PRAGMA cache_spill=2048;";
 
 // One statement a line, each written as it will stand in sqlite_master.
 constexpr const char* schema =
