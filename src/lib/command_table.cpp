@@ -18,6 +18,7 @@
 #include "models/calendar_date.hpp"
 #include "models/json_decode.hpp"
 #include "models/json_text.hpp"
+#include "models/large_text.hpp"
 
 #include <array>
 #include <string>
@@ -71,8 +72,7 @@ Reply answer(const Result<std::string>& result) {
     if (!result) {
         return Reply::rejected(result.error().display());
     }
-    std::string text;
-    text.reserve(result->size() + (result->size() / 8) + 2);
+    std::string text = text_with_room(result->size() + (result->size() / 8) + 2);
     append_json_string(text, *result);
     return Reply::resolved(std::move(text));
 }

@@ -1,5 +1,7 @@
 #include "models/json_text.hpp"
 
+#include "models/large_text.hpp"
+
 #include <algorithm>
 #include <array>
 #include <cstddef>
@@ -86,8 +88,7 @@ std::string PieceText::join() && {
     for (const std::string& chunk : m_chunks) {
         size += chunk.size();
     }
-    std::string text;
-    text.reserve(size);
+    std::string text = text_with_room(size);
     for (const std::string& chunk : m_chunks) {
         text += chunk;
     }
