@@ -36,7 +36,95 @@ std::string fraction(std::int64_t nanoseconds) {
     return text.data();
 }
 
+// The number written by `digits` digits at `place`, moving past them.
+std::optional<int> digits_at(std::string_view text, std::size_t& place, std::size_t digits) {
+    if (place + digits > text.size()) {
+        return std::nullopt;
+    }
+    int value = 0;
+    for (std::size_t index = 0; index < digits; ++index) {
+        const char digit = text[place + index];
+        if (digit < '0' || digit > '9') {
+            return std::nullopt;
+        }
+        value = value * 10 + (digit - '0');
+    }
+    place += digits;
+    return value;
+}
+
+bool separator_at(std::string_view text, std::size_t& place, std::string_view allowed) {
+    if (place >= text.size() || allowed.find(text[place]) == std::string_view::npos) {
+        return false;
+    }
+    ++place;
+    return true;
+}
+
 }  // namespace
+
+std::optional<std::chrono::sys_time<std::chrono::nanoseconds>> parse_rfc3339(
+    std::string_view text) {
+    using namespace std::chrono;
+    std::size_t place = 0;
+    const auto year = digits_at(text, place, 4);
+    const bool dash = separator_at(text, place, "-");
+    const auto month = digits_at(text, place, 2);
+    const bool dash2 = separator_at(text, place, "-");
+    const auto day = digits_at(text, place, 2);
+    const bool t = separator_at(text, place, "Tt ");
+    const auto hour = digits_at(text, place, 2);
+    const bool colon = separator_at(text, place, ":");
+    const auto minute = digits_at(text, place, 2);
+    const bool colon2 = separator_at(text, place, ":");
+    const auto second = digits_at(text, place, 2);
+    if (!year || !dash || !month || !dash2 || !day || !t || !hour || !colon || !minute || !colon2 ||
+        !second || *hour > 23 || *minute > 59 || *second > 60) {
+        return std::nullopt;
+    }
+    const year_month_day date{std::chrono::year(*year),
+                              std::chrono::month(static_cast<unsigned>(*month)),
+                              std::chrono::day(static_cast<unsigned>(*day))};
+    if (!date.ok()) {
+        return std::nullopt;
+    }
+    std::int64_t nanoseconds = 0;
+    if (separator_at(text, place, ".")) {
+        std::size_t read = 0;
+        while (place < text.size() && text[place] >= '0' && text[place] <= '9') {
+            if (read < 9) {
+                nanoseconds = nanoseconds * 10 + (text[place] - '0');
+            }
+            ++read;
+            ++place;
+        }
+        if (read == 0) {
+            return std::nullopt;
+        }
+        for (; read < 9; ++read) {
+            nanoseconds *= 10;
+        }
+    }
+    minutes offset{0};
+    if (!separator_at(text, place, "Zz")) {
+        const bool ahead = place < text.size() && text[place] == '+';
+        const bool sign = separator_at(text, place, "+-");
+        const auto offset_hours = digits_at(text, place, 2);
+        const bool colon3 = separator_at(text, place, ":");
+        const auto offset_minutes = digits_at(text, place, 2);
+        if (!sign || !offset_hours || !colon3 || !offset_minutes || *offset_hours > 23 ||
+            *offset_minutes > 59) {
+            return std::nullopt;
+        }
+        offset = hours(*offset_hours) + minutes(*offset_minutes);
+        offset = ahead ? offset : -offset;
+    }
+    if (place != text.size()) {
+        return std::nullopt;
+    }
+    return sys_days(date) + hours(*hour) + minutes(*minute) + seconds(*second) +
+           std::chrono::nanoseconds(nanoseconds) - offset;
+}
 
 std::chrono::sys_time<std::chrono::nanoseconds> SystemClock::now() const {
     return std::chrono::time_point_cast<std::chrono::nanoseconds>(std::chrono::system_clock::now());

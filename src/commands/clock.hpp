@@ -1,7 +1,9 @@
 #pragma once
 
 #include <chrono>
+#include <optional>
 #include <string>
+#include <string_view>
 
 namespace quillnest {
 
@@ -29,6 +31,10 @@ class SystemClock final : public Clock {
 // RFC 3339 in UTC with the offset written "+00:00", and as many fraction digits (none, 3, 6 or
 // 9) as the nanoseconds need: 2025-03-14T08:15:30.123456+00:00.
 std::string rfc3339_utc(std::chrono::sys_time<std::chrono::nanoseconds> instant);
+
+// The instant of an RFC 3339 text with any offset and up to nine fraction digits; nothing for a
+// text of another form or an impossible date or time.
+std::optional<std::chrono::sys_time<std::chrono::nanoseconds>> parse_rfc3339(std::string_view text);
 
 // "%Y-%m-%d": four-digit year, two-digit month and day.
 std::string date_text(std::chrono::year_month_day date);

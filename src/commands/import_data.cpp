@@ -46,7 +46,7 @@ class Merger {
                       TRY(connection.prepare(insert_sql(columns))),
                       TRY(connection.prepare(update_sql(columns))));
         merger.m_columns = &columns;
-        if (TRY(sync_store::enabled(connection))) {
+        if (TRY(sync_store::recording(connection))) {
             merger.m_syncing_since = now;
         }
         return merger;

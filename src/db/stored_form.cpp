@@ -36,17 +36,32 @@ Result<std::optional<EntryCipher>> cipher_for(const Sealing& side) {
     return TRY(EntryCipher::create(*side.key));
 }
 
+// Whether the connection's database has the table `name`.
+Result<bool> has_table(sqlite3* connection, const char* name) {
+    Statement query = TRY(Statement::prepare(
+        connection, "SELECT COUNT(*) FROM sqlite_schema WHERE type='table' AND name=?1"));
+    TRY(query.bind_text(1, name));
+    TRY(query.step());
+    return TRY(query.column_int64(0)) > 0;
+}
+
 Result<void> rewrite_entries(sqlite3* connection, StoredForm from, StoredForm to) {
     const EntryColumns reading(from);
     const EntryColumns writing(to);
-    std::string sql = "UPDATE diary_entries SET ";
-    for (const char* column : text_columns) {
-        if (column != text_columns.front()) {
-            sql += ',';
+    // A syncing diary keeps the text of deleted entries aside, in the same columns and form.
+    for (const char* table : {"diary_entries", "sync_tombstones"}) {
+        if (!TRY(has_table(connection, table))) {
+            continue;
         }
-        sql += std::string(column) + '=' + writing.stored(column, reading.text(column), "id");
+        std::string sql = "UPDATE " + std::string(table) + " SET ";
+        for (const char* column : text_columns) {
+            if (column != text_columns.front()) {
+                sql += ',';
+            }
+            sql += std::string(column) + '=' + writing.stored(column, reading.text(column), "id");
+        }
+        TRY(execute(connection, sql.c_str()));
     }
-    TRY(execute(connection, sql.c_str()));
     if (from != to) {
         TRY(execute(connection, to == StoredForm::Sealed ? mark_sealed : mark_plain));
     }

@@ -1,6 +1,9 @@
 #include "sync/local_changes.hpp"
 
+#include "commands/clock.hpp"
 #include "sync/sync_store.hpp"
+
+#include <algorithm>
 
 namespace quillnest {
 
@@ -22,7 +25,7 @@ Result<Stamp> next_stamp(Database::Locked& connection, WallTime now) {
 
 Result<void> record_entry_written(Database::Locked& connection, const EntryColumns& columns,
                                   const DiaryEntry& entry, WallTime now) {
-    if (!TRY(sync_store::enabled(connection))) {
+    if (!TRY(sync_store::recording(connection))) {
         return {};
     }
     const Stamp stamp = TRY(next_stamp(connection, now));
@@ -35,10 +38,12 @@ Result<void> record_entry_written(Database::Locked& connection, const EntryColum
                                  .created = {.value = entry.created_at, .stamp = stamp},
                                  .updated = {},
                                  .seen = {},
-                                 .deleted = {}});
+                                 .deletions = {}});
+    // An entry written again after its deletion is made anew, whatever it holds.
+    const bool made_again = !record.visible();
     for (std::size_t index = 0; index < sync_field_count; ++index) {
         FieldWrite& write = record.fields.at(index);
-        if (write.stamp.device.empty() || write.value != *values.at(index)) {
+        if (made_again || write.stamp.device.empty() || write.value != *values.at(index)) {
             write = {.value = *values.at(index), .stamp = stamp};
         }
     }
@@ -47,9 +52,25 @@ Result<void> record_entry_written(Database::Locked& connection, const EntryColum
     return sync_store::write_state(connection, record, true);
 }
 
+Result<void> record_unrecorded_entries(Database::Locked& connection, const EntryColumns& columns,
+                                       WallTime now) {
+    std::vector<std::pair<WallTime, DiaryEntry>> entries;
+    for (DiaryEntry& entry : TRY(sync_store::unrecorded_entries(connection, columns))) {
+        // A time that does not read, or lies ahead, is no better known than now.
+        const WallTime changed = std::min(parse_rfc3339(entry.updated_at).value_or(now), now);
+        entries.emplace_back(changed, std::move(entry));
+    }
+    // The clock stamps each write at its own time only while the times rise.
+    std::ranges::sort(entries, {}, [](const auto& item) { return item.first; });
+    for (const auto& [changed, entry] : entries) {
+        TRY(record_entry_written(connection, columns, entry, changed));
+    }
+    return {};
+}
+
 Result<void> record_entry_deleted(Database::Locked& connection, const EntryColumns& columns,
                                   const std::string& id, WallTime now) {
-    if (!TRY(sync_store::enabled(connection))) {
+    if (!TRY(sync_store::recording(connection))) {
         return {};
     }
     auto known = TRY(sync_store::read_record(connection, columns, id));
@@ -59,9 +80,9 @@ Result<void> record_entry_deleted(Database::Locked& connection, const EntryColum
     const Stamp stamp = TRY(next_stamp(connection, now));
     SyncRecord& record = *known;
     record.seen.add(stamp);
-    record.deleted.merge(record.seen);
-    erase_deleted(record);
-    return sync_store::write_state(connection, record, true);
+    record.add_deletion(record.seen);
+    TRY(sync_store::write_state(connection, record, true));
+    return sync_store::keep_deleted_text(connection, id);
 }
 
 }  // namespace quillnest

@@ -16,12 +16,16 @@ std::int64_t wall_ms(WallTime now);
 
 // What the writing commands call inside their own transaction, so that a change is recorded for
 // the next sync exactly when it is stored: a crash never keeps one without the other. Nothing is
-// recorded by a diary that does not sync.
+// recorded by a diary that has never synced.
 
 // `entry` as it now stands in the diary; each field that differs from what was recorded before
 // gets a new stamp.
 Result<void> record_entry_written(Database::Locked& connection, const EntryColumns& columns,
                                   const DiaryEntry& entry, WallTime now);
+// Records the entries the sync has no record of (a diary that joins, a restored backup) each as
+// a write made when it last changed, so that what the folder learnt later wins over it.
+Result<void> record_unrecorded_entries(Database::Locked& connection, const EntryColumns& columns,
+                                       WallTime now);
 Result<void> record_entry_deleted(Database::Locked& connection, const EntryColumns& columns,
                                   const std::string& id, WallTime now);
 

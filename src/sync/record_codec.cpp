@@ -9,7 +9,9 @@ namespace quillnest {
 
 namespace {
 
-constexpr std::uint8_t payload_format = 1;
+// Format 2 lists every deletion of a record, where format 1 held one vector for all of them.
+constexpr std::uint8_t payload_format = 2;
+constexpr std::uint8_t single_deletion_format = 1;
 
 // Whether the text of the six fields is written out, or only whether each still has one.
 enum class FieldText { Written, PresenceOnly };
@@ -47,16 +49,21 @@ class DeviceTable {
         }
         index(record.created.stamp.device);
         index(record.updated.stamp.device);
-        for (const VersionVector* vector : {&record.seen, &record.deleted}) {
-            for (const auto& [device, reading] : vector->readings()) {
-                index(device);
-            }
+        gather(record.seen);
+        for (const VersionVector& deletion : record.deletions) {
+            gather(deletion);
         }
     }
 
     [[nodiscard]] const std::vector<std::string_view>& ids() const { return m_ids; }
 
   private:
+    void gather(const VersionVector& vector) {
+        for (const auto& [device, reading] : vector.readings()) {
+            index(device);
+        }
+    }
+
     std::vector<std::string_view> m_ids;
 };
 
@@ -75,7 +82,12 @@ class RecordEncoder {
         this->write(record.created, FieldText::Written);
         this->write(record.updated, FieldText::Written);
         vector(record.seen);
-        vector(record.deleted);
+        // The first deletion where a single vector always stood, the others after it.
+        vector(record.deletions.empty() ? VersionVector() : record.deletions.front());
+        m_out.unsigned_number(record.deletions.empty() ? 0 : record.deletions.size() - 1);
+        for (std::size_t index = 1; index < record.deletions.size(); ++index) {
+            vector(record.deletions[index]);
+        }
     }
 
   private:
@@ -138,8 +150,9 @@ Decoded<std::uint32_t> read_counter(ByteReader& in) {
 
 class RecordDecoder {
   public:
-    RecordDecoder(ByteReader& in, const std::vector<std::string>& devices, FieldText text)
-        : m_in(in), m_devices(devices), m_text(text) {}
+    RecordDecoder(ByteReader& in, const std::vector<std::string>& devices, FieldText text,
+                  Deletions deletions)
+        : m_in(in), m_devices(devices), m_text(text), m_deletions(deletions) {}
 
     Decoded<SyncRecord> record() {
         SyncRecord record;
@@ -153,7 +166,16 @@ class RecordDecoder {
             return std::unexpected("时间无效");
         }
         record.seen = TRY(vector());
-        record.deleted = TRY(vector());
+        if (const VersionVector first = TRY(vector()); !first.empty()) {
+            record.add_deletion(first);
+        }
+        if (m_deletions == Deletions::All ||
+            (m_deletions == Deletions::UnlessEnd && !m_in.at_end())) {
+            const std::size_t more = TRY(m_in.count(1));
+            for (std::size_t index = 0; index < more; ++index) {
+                record.add_deletion(TRY(vector()));
+            }
+        }
         return record;
     }
 
@@ -199,6 +221,7 @@ class RecordDecoder {
     ByteReader& m_in;
     const std::vector<std::string>& m_devices;
     FieldText m_text;
+    Deletions m_deletions;
 };
 
 Decoded<void> expect_end(const ByteReader& in) {
@@ -223,7 +246,8 @@ std::string encode_record_state(const SyncRecord& record) {
 Decoded<SyncRecord> decode_record_state(std::string_view bytes) {
     ByteReader in(bytes);
     const std::vector<std::string> devices = TRY(read_devices(in));
-    SyncRecord record = TRY(RecordDecoder(in, devices, FieldText::PresenceOnly).record());
+    SyncRecord record =
+        TRY(RecordDecoder(in, devices, FieldText::PresenceOnly, Deletions::UnlessEnd).record());
     TRY(expect_end(in));
     return record;
 }
@@ -255,9 +279,11 @@ std::string encode_payload(const SyncPayload& payload) {
 
 Decoded<PayloadReader> PayloadReader::open(std::string_view bytes) {
     PayloadReader reader(bytes);
-    if (TRY(reader.m_in.byte()) != payload_format) {
+    const std::uint8_t format = TRY(reader.m_in.byte());
+    if (format != payload_format && format != single_deletion_format) {
         return std::unexpected("格式版本不受支持");
     }
+    reader.m_deletions = format == payload_format ? Deletions::All : Deletions::First;
     reader.m_device_name = std::string(TRY(reader.m_in.text()));
     reader.m_written_at = std::string(TRY(reader.m_in.text()));
     reader.m_devices = TRY(read_devices(reader.m_in));
@@ -270,7 +296,7 @@ Decoded<SyncRecord> PayloadReader::next() {
         return std::unexpected("记录已读完");
     }
     --m_left;
-    return RecordDecoder(m_in, m_devices, FieldText::Written).record();
+    return RecordDecoder(m_in, m_devices, FieldText::Written, m_deletions).record();
 }
 
 Decoded<std::map<std::string, std::int64_t, std::less<>>> PayloadReader::applied() {

@@ -17,6 +17,10 @@ namespace quillnest {
 std::string encode_record_state(const SyncRecord& record);
 Decoded<SyncRecord> decode_record_state(std::string_view bytes);
 
+// Whether a record's deletions after the first follow it: never (format 1), always (format 2), or
+// unless the bytes end (the local form, which was once written without them).
+enum class Deletions : std::uint8_t { First, All, UnlessEnd };
+
 // What a change file or a snapshot holds once opened.
 struct SyncPayload {
     std::string device_name;
@@ -53,6 +57,8 @@ class PayloadReader {
     std::string m_written_at;
     std::vector<std::string> m_devices;
     std::size_t m_left = 0;
+    // Whether each record lists its deletions after the first, by the payload's format.
+    Deletions m_deletions = Deletions::All;
 };
 
 }  // namespace quillnest

@@ -2,6 +2,7 @@
 
 #include "crypto/random.hpp"
 
+#include <algorithm>
 #include <array>
 #include <string_view>
 
@@ -23,6 +24,13 @@ bool VersionVector::covers(const Stamp& stamp) const {
     const auto found = m_readings.find(stamp.device);
     return found != m_readings.end() &&
            found->second >= Reading{.ms = stamp.ms, .counter = stamp.counter};
+}
+
+bool VersionVector::includes(const VersionVector& other) const {
+    return std::ranges::all_of(other.m_readings, [&](const auto& reading) {
+        const auto found = m_readings.find(reading.first);
+        return found != m_readings.end() && found->second >= reading.second;
+    });
 }
 
 void VersionVector::add(const Stamp& stamp) {
@@ -57,6 +65,11 @@ void HybridClock::observe(const Stamp& seen) {
         m_ms = seen.ms;
         m_counter = seen.counter;
     }
+}
+
+HybridClock later_clock(const HybridClock& one, const HybridClock& other) {
+    return std::pair(one.ms(), one.counter()) >= std::pair(other.ms(), other.counter()) ? one
+                                                                                        : other;
 }
 
 }  // namespace quillnest

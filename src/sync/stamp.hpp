@@ -34,6 +34,8 @@ class VersionVector {
     };
 
     [[nodiscard]] bool covers(const Stamp& stamp) const;
+    // Whether every reading of `other` is covered.
+    [[nodiscard]] bool includes(const VersionVector& other) const;
     void add(const Stamp& stamp);
     void merge(const VersionVector& other);
     [[nodiscard]] bool empty() const { return m_readings.empty(); }
@@ -68,5 +70,8 @@ class HybridClock {
     std::int64_t m_ms = 0;
     std::uint32_t m_counter = 0;
 };
+
+// The later of two clocks' readings.
+HybridClock later_clock(const HybridClock& one, const HybridClock& other);
 
 }  // namespace quillnest

@@ -32,15 +32,15 @@ Result<void> start_sync(const SyncSetting& setting, const fs::path& folder,
         fill_random(key.bytes());
         diary = TRY(new_diary_file(password, key, cost));
     }
-    const SyncConfig config{.folder = chosen.string(),
-                            .diary_id = diary.diary_id,
-                            .device_id = new_device_id(),
-                            .device_name = host_device_name(),
-                            .wrapped_key = TRY(wrap_data_key(setting.data_key, key)),
-                            .clock = {},
-                            .next_sequence = 1,
-                            .last_sync_at = std::nullopt,
-                            .problems = {}};
+    SyncConfig config{.folder = chosen.string(),
+                      .diary_id = diary.diary_id,
+                      .device_id = new_device_id(),
+                      .device_name = host_device_name(),
+                      .wrapped_key = TRY(wrap_data_key(setting.data_key, key)),
+                      .clock = {},
+                      .next_sequence = 1,
+                      .last_sync_at = std::nullopt,
+                      .problems = {}};
     if (!existing) {
         TRY(sync_folder.start(diary));
     }
@@ -49,23 +49,41 @@ Result<void> start_sync(const SyncSetting& setting, const fs::path& folder,
         const WallTime now = setting.clock.now();
         auto done = connection.with_entries(
             setting.data_key, Access::Write, [&](const EntryColumns& columns) -> Result<void> {
-                TRY(sync_store::drop(connection));
-                TRY(sync_store::create(connection, config));
-                for (const DiaryEntry& entry :
-                     TRY(sync_store::unrecorded_entries(connection, columns))) {
-                    TRY(record_entry_written(connection, columns, entry, now));
+                if (!TRY(sync_store::recording(connection))) {
+                    TRY(sync_store::create(connection, config));
+                    return record_unrecorded_entries(connection, columns, now);
                 }
-                return {};
+                const SyncConfig kept = TRY(sync_store::read_config(connection));
+                if (kept.folder == config.folder && kept.diary_id == config.diary_id) {
+                    // Chosen again while syncing through it, as after a first pass that failed:
+                    // the same device goes on.
+                    return {};
+                }
+                // What the diary recorded until now, and while it did not sync, stays: joining
+                // again meets the folder with each entry as this device last knew it.
+                config.clock = later_clock(kept.clock, config.clock);
+                TRY(sync_store::restart(connection, config,
+                                        kept.diary_id == config.diary_id
+                                            ? sync_store::Resend::Pending
+                                            : sync_store::Resend::All));
+                return record_unrecorded_entries(connection, columns, now);
             });
         TRY(done);
     }
-    TRY(sync_pass(setting));
+    // The diary syncs from here on: a first pass that fails leaves its problem in the status, and
+    // the next pass tries again.
+    static_cast<void>(sync_pass(setting));
     return {};
 }
 
 Result<void> stop_sync(Database& db) {
     auto connection = db.lock();
-    return connection.transaction([&] { return sync_store::drop(connection); });
+    return connection.transaction([&]() -> Result<void> {
+        if (!TRY(sync_store::enabled(connection))) {
+            return {};
+        }
+        return sync_store::stop(connection);
+    });
 }
 
 Result<SyncStatus> sync_status(Database& db) {
@@ -111,8 +129,13 @@ Result<void> rewrap_sync_key(Database::Locked& connection, const DataKey& old_ke
         return {};
     }
     SyncConfig config = TRY(sync_store::read_config(connection));
-    const SyncKey key = TRY(unwrap_data_key(old_key, config.wrapped_key));
-    config.wrapped_key = TRY(wrap_data_key(new_key, key));
+    auto key = unwrap_data_key(old_key, config.wrapped_key);
+    if (!key) {
+        // A restored backup's key, wrapped under another master password's data key: nothing here
+        // opens it before or after, and syncing asks to join again either way.
+        return {};
+    }
+    config.wrapped_key = TRY(wrap_data_key(new_key, *key));
     return sync_store::write_config(connection, config);
 }
 

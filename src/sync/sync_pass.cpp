@@ -108,10 +108,7 @@ class Pass {
         const WallTime now = m_setting.clock.now();
         auto recorded = connection.with_entries(
             m_setting.data_key, Access::Write, [&](const EntryColumns& columns) -> Result<void> {
-                for (const DiaryEntry& entry :
-                     TRY(sync_store::unrecorded_entries(connection, columns))) {
-                    TRY(record_entry_written(connection, columns, entry, now));
-                }
+                TRY(record_unrecorded_entries(connection, columns, now));
                 SyncConfig config = TRY(sync_store::read_config(connection));
                 config.restored = false;
                 return sync_store::write_config(connection, config);
@@ -271,9 +268,6 @@ class Pass {
             m_setting.data_key, Access::Write,
             [&](const EntryColumns& columns) -> Result<void> {
                 SyncConfig config = TRY(sync_store::read_config(connection));
-                const auto restamp = [&] {
-                    return config.clock.tick(now, config.device_id);
-                };
                 // A device that joins has recorded nothing yet, and files list their records in
                 // id order: while the ids keep rising, each record is one never seen here, and
                 // looking it up would only say so.
@@ -290,8 +284,7 @@ class Pass {
                     }
                     observe(config.clock, *record);
                     ahead = std::max(ahead, latest_ms(*record) - now);
-                    TRY(apply_record(connection, columns, std::move(*record), restamp,
-                                     Origin::Received,
+                    TRY(apply_record(connection, columns, std::move(*record), Origin::Received,
                                      unseen ? Lookup::KnownUnseen : Lookup::Needed));
                 }
                 // The end of the file is read before anything of it is kept.
@@ -322,8 +315,7 @@ class Pass {
     enum class Lookup { Needed, KnownUnseen };
 
     Result<void> apply_record(Database::Locked& connection, const EntryColumns& columns,
-                              SyncRecord incoming, const std::function<Stamp()>& restamp,
-                              Origin origin, Lookup lookup = Lookup::Needed) {
+                              SyncRecord incoming, Origin origin, Lookup lookup = Lookup::Needed) {
         auto local = lookup == Lookup::KnownUnseen
                          ? std::optional<SyncRecord>()
                          : TRY(sync_store::read_record(connection, columns, incoming.id));
@@ -335,15 +327,14 @@ class Pass {
         MergeOutcome outcome;
         if (is_new) {
             merged = std::move(incoming);
-            outcome = adopt_record(merged, restamp);
         } else {
             merged = std::move(*local);
-            outcome = merge_record(merged, incoming, restamp);
+            outcome = merge_record(merged, incoming);
         }
         if (outcome.changed || is_new) {
             // A conflict copy may be made here only, so it is passed on like a change.
             TRY(sync_store::write_record(connection, columns, merged,
-                                         outcome.rewritten || origin == Origin::ConflictCopy));
+                                         origin == Origin::ConflictCopy));
             TRY(note_photos(connection, merged, photos_before));
             if (origin == Origin::Received) {
                 ++m_counts.received;
@@ -352,7 +343,7 @@ class Pass {
             }
         }
         for (SyncRecord& copy : outcome.copies) {
-            TRY(apply_record(connection, columns, std::move(copy), restamp, Origin::ConflictCopy));
+            TRY(apply_record(connection, columns, std::move(copy), Origin::ConflictCopy));
         }
         return {};
     }

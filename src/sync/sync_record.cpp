@@ -20,19 +20,11 @@ bool replaces_as_later(const FieldWrite& incoming, const FieldWrite& held) {
     return held.value < incoming.value;
 }
 
-// Whether `incoming` takes the place of `held` as the better of two writes of one field. A write
-// that no deletion has seen beats one that a deletion has erased or is about to erase, since an
-// edit made concurrently with a deletion wins; among the rest the later stamp wins. The same
-// stamp is the same write, whose value one side may have erased already.
-bool replaces_as_better(const FieldWrite& incoming, const FieldWrite& held,
-                        const VersionVector& deleted) {
-    // Only a write with a value can be alive, and an erased write ranks below one still holding
-    // the value that a restore can bring back.
-    const auto rank = [&](const FieldWrite& write) {
-        return (write.value && !deleted.covers(write.stamp) ? 2 : 0) + (write.value ? 1 : 0);
-    };
-    if (rank(held) != rank(incoming)) {
-        return rank(held) < rank(incoming);
+// Whether `incoming` takes the place of `held` as the field's write. Only files of an earlier
+// format hold a write whose value a deletion erased, and any value beats none.
+bool replaces_as_field(const FieldWrite& incoming, const FieldWrite& held) {
+    if (held.value.has_value() != incoming.value.has_value()) {
+        return incoming.value.has_value();
     }
     return replaces_as_later(incoming, held);
 }
@@ -45,23 +37,24 @@ bool replaces_as_earlier(const FieldWrite& incoming, const FieldWrite& held) {
 }
 
 // The losing version of a title or content, when its writer and the winner's had not seen each
-// other's write and neither was deleted.
-void keep_conflicts(const SyncRecord& local, const SyncRecord& incoming,
-                    const VersionVector& deleted, std::vector<SyncRecord>& copies) {
+// other's write. A deletion that had seen the losing version showed it or left the conflict to
+// the device that had both.
+void keep_conflicts(const SyncRecord& local, const SyncRecord& incoming, const SyncRecord& merged,
+                    std::vector<SyncRecord>& copies) {
     for (const SyncField field : {SyncField::Title, SyncField::Content}) {
         const FieldWrite& mine = local.field(field);
         const FieldWrite& theirs = incoming.field(field);
         if (mine.stamp == theirs.stamp) {
             continue;
         }
-        const bool theirs_wins = replaces_as_better(theirs, mine, deleted);
+        const bool theirs_wins = replaces_as_field(theirs, mine);
         const SyncRecord& winner = theirs_wins ? incoming : local;
         const SyncRecord& loser = theirs_wins ? local : incoming;
         const FieldWrite& winning = winner.field(field);
         const FieldWrite& losing = loser.field(field);
         if (!winning.value || !losing.value || *winning.value == *losing.value ||
-            deleted.covers(winning.stamp) || deleted.covers(losing.stamp) ||
-            winner.seen.covers(losing.stamp) || loser.seen.covers(winning.stamp)) {
+            merged.deletion_saw(losing.stamp) || winner.seen.covers(losing.stamp) ||
+            loser.seen.covers(winning.stamp)) {
             continue;
         }
         SyncRecord copy = conflict_copy(loser, losing.stamp);
@@ -75,50 +68,37 @@ void keep_conflicts(const SyncRecord& local, const SyncRecord& incoming,
 }  // namespace
 
 bool SyncRecord::visible() const {
-    return deleted.empty() || std::ranges::any_of(fields, [&](const FieldWrite& write) {
-               return !deleted.covers(write.stamp);
-           });
+    return std::ranges::none_of(deletions, [&](const VersionVector& deletion) {
+        return std::ranges::all_of(
+            fields, [&](const FieldWrite& write) { return deletion.covers(write.stamp); });
+    });
 }
 
-void erase_deleted(SyncRecord& record) {
-    for (FieldWrite& write : record.fields) {
-        if (record.deleted.covers(write.stamp)) {
-            write.value.reset();
-        }
+bool SyncRecord::deletion_saw(const Stamp& stamp) const {
+    return std::ranges::any_of(
+        deletions, [&](const VersionVector& deletion) { return deletion.covers(stamp); });
+}
+
+void SyncRecord::add_deletion(const VersionVector& vector) {
+    if (std::ranges::any_of(deletions,
+                            [&](const VersionVector& held) { return held.includes(vector); })) {
+        return;
     }
+    std::erase_if(deletions, [&](const VersionVector& held) { return vector.includes(held); });
+    // Kept in one order, so that records holding the same deletions are equal and encode alike.
+    deletions.insert(std::ranges::upper_bound(deletions, vector.readings(), std::less<>(),
+                                              &VersionVector::readings),
+                     vector);
 }
 
-namespace {
-
-// What the record's deletions leave of it: the writes they had seen are erased, or, while the
-// entry stays through a write they had not seen, written again. Whether anything was written
-// again.
-bool settle_deletions(SyncRecord& record, const std::function<Stamp()>& restamp) {
-    bool rewritten = false;
-    if (record.visible()) {
-        for (FieldWrite& write : record.fields) {
-            if (write.value && record.deleted.covers(write.stamp)) {
-                write.stamp = restamp();
-                record.seen.add(write.stamp);
-                rewritten = true;
-            }
-        }
-    }
-    erase_deleted(record);
-    return rewritten;
-}
-
-}  // namespace
-
-MergeOutcome merge_record(SyncRecord& local, const SyncRecord& incoming,
-                          const std::function<Stamp()>& restamp) {
+MergeOutcome merge_record(SyncRecord& local, const SyncRecord& incoming) {
     MergeOutcome outcome;
     const SyncRecord before = local;
-    VersionVector deleted = local.deleted;
-    deleted.merge(incoming.deleted);
-    keep_conflicts(local, incoming, deleted, outcome.copies);
+    for (const VersionVector& deletion : incoming.deletions) {
+        local.add_deletion(deletion);
+    }
     for (std::size_t index = 0; index < sync_field_count; ++index) {
-        if (replaces_as_better(incoming.fields.at(index), local.fields.at(index), deleted)) {
+        if (replaces_as_field(incoming.fields.at(index), local.fields.at(index))) {
             local.fields.at(index) = incoming.fields.at(index);
         }
     }
@@ -129,14 +109,9 @@ MergeOutcome merge_record(SyncRecord& local, const SyncRecord& incoming,
         local.updated = incoming.updated;
     }
     local.seen.merge(incoming.seen);
-    local.deleted = std::move(deleted);
-    outcome.rewritten = settle_deletions(local, restamp);
+    keep_conflicts(before, incoming, local, outcome.copies);
     outcome.changed = local != before;
     return outcome;
-}
-
-MergeOutcome adopt_record(SyncRecord& record, const std::function<Stamp()>& restamp) {
-    return {.changed = true, .copies = {}, .rewritten = settle_deletions(record, restamp)};
 }
 
 SyncRecord conflict_copy(const SyncRecord& loser, const Stamp& stamp) {
@@ -145,7 +120,7 @@ SyncRecord conflict_copy(const SyncRecord& loser, const Stamp& stamp) {
                     .created = {.value = loser.created.value, .stamp = stamp},
                     .updated = {.value = loser.updated.value, .stamp = stamp},
                     .seen = {},
-                    .deleted = {}};
+                    .deletions = {}};
     // The fields the losing write wrote are the same on every device that makes the copy. The
     // others are what that device's record held beside them, which may differ from device to
     // device: they get the lowest stamp of the writer, so that a copy made elsewhere from the

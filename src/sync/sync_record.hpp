@@ -4,7 +4,6 @@
 
 #include <array>
 #include <cstddef>
-#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,8 +14,9 @@ namespace quillnest {
 enum class SyncField : std::size_t { Title, Content, Mood, Weather, Tags, Date };
 inline constexpr std::size_t sync_field_count = 6;
 
-// One field's latest write: its value, or nothing once a deletion that saw the write has erased
-// it, and the stamp of the write.
+// One field's latest write: its value and the stamp of the write. A deletion keeps the value, since
+// a write the deletion had not seen may keep the entry; only files of an earlier format hold
+// writes whose value a deletion erased.
 struct FieldWrite {
     std::optional<std::string> value;
     Stamp stamp;
@@ -25,8 +25,8 @@ struct FieldWrite {
 };
 
 // Everything one device knows of one entry: each field's latest write, when the entry was first
-// made and last written, the writes it has seen, and the writes that deletions of it had seen.
-// Merging two such records is commutative, associative and idempotent.
+// made and last written, the writes it has seen, and for each deletion of it the writes that
+// deletion had seen. Merging two such records is commutative, associative and idempotent.
 struct SyncRecord {
     std::string id;
     std::array<FieldWrite, sync_field_count> fields;
@@ -35,8 +35,9 @@ struct SyncRecord {
     // The `updated_at` of the latest write: the latest stamp wins.
     FieldWrite updated;
     VersionVector seen;
-    // Empty while no deletion of the entry is known.
-    VersionVector deleted;
+    // What each deletion of the entry had seen, none covering another; empty while no deletion
+    // is known.
+    std::vector<VersionVector> deletions;
 
     [[nodiscard]] FieldWrite& field(SyncField which) {
         return fields.at(static_cast<std::size_t>(which));
@@ -45,9 +46,13 @@ struct SyncRecord {
         return fields.at(static_cast<std::size_t>(which));
     }
 
-    // Whether the entry is in the diary: never deleted, or written since by a write that no
-    // deletion had seen.
+    // Whether the entry is in the diary: no single deletion had seen the latest write of every
+    // field.
     [[nodiscard]] bool visible() const;
+    // Whether some deletion had seen `stamp`.
+    [[nodiscard]] bool deletion_saw(const Stamp& stamp) const;
+    // Takes in a deletion that had seen `vector`.
+    void add_deletion(const VersionVector& vector);
 
     friend bool operator==(const SyncRecord&, const SyncRecord&) = default;
 };
@@ -60,22 +65,11 @@ struct MergeOutcome {
     bool changed = false;
     // Losing versions of the title or the content, each as an entry of its own.
     std::vector<SyncRecord> copies;
-    // Whether fields were written again with new stamps (see merge_record); the record is then
-    // a change of this device's own to pass on.
-    bool rewritten = false;
 };
 
-// Merges `incoming` into `local`. A deletion erases the writes it had seen; when the entry stays
-// all the same, through a write the deletion had not seen, the values it would erase are written
-// again with stamps from `restamp`, so that the entry stays whole on every device.
-MergeOutcome merge_record(SyncRecord& local, const SyncRecord& incoming,
-                          const std::function<Stamp()>& restamp);
-
-// Takes in a record never seen here: what merging it into a copy of itself gives, without the
-// copy.
-MergeOutcome adopt_record(SyncRecord& record, const std::function<Stamp()>& restamp);
-// Erases the values of the writes a deletion had seen.
-void erase_deleted(SyncRecord& record);
+// Merges `incoming` into `local`: each field takes its latest write, whatever deletions had seen,
+// so that an entry a concurrent write keeps holds every field's last write.
+MergeOutcome merge_record(SyncRecord& local, const SyncRecord& incoming);
 
 // The conflict copy of `loser`'s version at `stamp`: an id derived from the entry's and the
 // stamp, so every device makes the same copy.

@@ -22,21 +22,28 @@ Result<std::optional<CarriedSync>> sync_to_carry(Database::Locked& connection) {
 
 Result<void> carry_sync(Database::Locked& connection, const CarriedSync& carried) {
     return connection.transaction([&]() -> Result<void> {
-        if (TRY(sync_store::enabled(connection))) {
-            const SyncConfig restored = TRY(sync_store::read_config(connection));
-            if (restored.diary_id == carried.config.diary_id &&
-                restored.folder == carried.config.folder) {
-                return {};
-            }
-        }
-        TRY(sync_store::drop(connection));
         SyncConfig config = carried.config;
         config.device_id = new_device_id();
         config.next_sequence = 1;
         config.last_sync_at.reset();
         config.problems.clear();
         config.restored = true;
-        TRY(sync_store::create(connection, config));
+        if (TRY(sync_store::recording(connection))) {
+            const SyncConfig restored = TRY(sync_store::read_config(connection));
+            if (restored.diary_id == carried.config.diary_id &&
+                restored.folder == carried.config.folder) {
+                return {};
+            }
+            // The backup's stamps are exact for the entries it holds, whichever folder it synced
+            // through then, or none.
+            config.clock = later_clock(restored.clock, config.clock);
+            TRY(sync_store::restart(connection, config,
+                                    restored.diary_id == config.diary_id
+                                        ? sync_store::Resend::Pending
+                                        : sync_store::Resend::All));
+        } else {
+            TRY(sync_store::create(connection, config));
+        }
         for (const KnownDevice& device : carried.devices) {
             TRY(sync_store::write_device(connection, device));
         }

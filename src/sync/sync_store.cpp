@@ -23,6 +23,14 @@ constexpr const char* tables =
     "last_seen_at TEXT NOT NULL, applied INTEGER NOT NULL);\n"
     "CREATE TABLE sync_written (sequence INTEGER PRIMARY KEY, tag TEXT NOT NULL);\n";
 
+// The last text of deleted entries, in the diary's stored form: a write the deletion had not seen
+// may still bring the entry back, and it then holds every field's last write. Diaries that began
+// syncing before deletions kept their text make it at their next change.
+constexpr const char* tombstones =
+    "CREATE TABLE IF NOT EXISTS sync_tombstones (id TEXT PRIMARY KEY, title TEXT NOT NULL, "
+    "content TEXT NOT NULL, mood TEXT NOT NULL, weather TEXT NOT NULL, tags TEXT NOT NULL, date "
+    "TEXT NOT NULL, created_at TEXT NOT NULL, updated_at TEXT NOT NULL) WITHOUT ROWID";
+
 // The statements here are kept prepared for the connection's life: a pass over a whole diary runs
 // the ones for a record ten thousand times, and every pass runs the others. Each is reset when
 // its caller is done with it, however the caller leaves, so that it holds no read lock and no
@@ -63,12 +71,14 @@ Result<SyncRecord> stored_record(const std::string& id, std::string_view state) 
 // Gives each field of the record that still has a value its text, from the diary's row.
 Result<void> fill_text(Database::Locked& connection, const EntryColumns& columns,
                        SyncRecord& record) {
-    Statement& row = *TRY(connection.prepare_cached("SELECT " + columns.select_list() +
-                                                    " FROM diary_entries WHERE id=?1"));
+    const bool shown = record.visible();
+    Statement& row = *TRY(connection.prepare_cached("SELECT " + columns.select_list() + " FROM " +
+                                                    (shown ? "diary_entries" : "sync_tombstones") +
+                                                    " WHERE id=?1"));
     const ResetOnExit done(row);
     TRY(row.bind_text(1, record.id));
     if (!TRY(row.step())) {
-        // The row is gone only while the entry is deleted; what it held is erased.
+        // A deletion recorded before deletions kept the entry's text.
         for (FieldWrite& write : record.fields) {
             write.value.reset();
         }
@@ -88,7 +98,7 @@ Result<void> fill_text(Database::Locked& connection, const EntryColumns& columns
 
 }  // namespace
 
-Result<bool> enabled(Database::Locked& connection) {
+Result<bool> recording(Database::Locked& connection) {
     Statement& query = *TRY(connection.prepare_cached(
         "SELECT COUNT(*) FROM sqlite_schema WHERE type='table' AND name='sync_config'"));
     auto row = query.step();
@@ -97,11 +107,27 @@ Result<bool> enabled(Database::Locked& connection) {
     if (!row) {
         return std::unexpected(std::move(row).error());
     }
+    if (found) {
+        Statement& made = *TRY(connection.prepare_cached(tombstones));
+        const ResetOnExit done(made);
+        TRY(made.step());
+    }
     return found;
+}
+
+Result<bool> enabled(Database::Locked& connection) {
+    if (!TRY(recording(connection))) {
+        return false;
+    }
+    Statement& query =
+        *TRY(connection.prepare_cached("SELECT folder <> '' FROM sync_config WHERE id = 1"));
+    const ResetOnExit done(query);
+    return TRY(query.step()) && TRY(query.column_int64(0)) != 0;
 }
 
 Result<void> create(Database::Locked& connection, const SyncConfig& config) {
     TRY(connection.execute_batch(tables));
+    TRY(connection.execute_batch(tombstones));
     Statement insert = TRY(connection.prepare(
         "INSERT INTO sync_config (id, folder, diary_id, device_id, device_name, sync_key, "
         "clock_ms, clock_counter, next_sequence, last_sync_at, problems, restored) VALUES (1, '', "
@@ -114,7 +140,34 @@ Result<void> drop(Database::Locked& connection) {
     return connection.execute_batch(
         "DROP TABLE IF EXISTS sync_config; DROP TABLE IF EXISTS sync_entries; DROP TABLE IF "
         "EXISTS sync_devices; DROP TABLE IF EXISTS sync_written; DROP TABLE IF EXISTS "
+        "sync_wanted_photos; DROP TABLE IF EXISTS sync_tombstones;");
+}
+
+namespace {
+
+Result<void> forget_folder(Database::Locked& connection) {
+    return connection.execute_batch(
+        "DELETE FROM sync_devices; DELETE FROM sync_written; DROP TABLE IF EXISTS "
         "sync_wanted_photos;");
+}
+
+}  // namespace
+
+Result<void> stop(Database::Locked& connection) {
+    TRY(forget_folder(connection));
+    SyncConfig config = TRY(read_config(connection));
+    config.folder.clear();
+    config.wrapped_key.clear();
+    config.last_sync_at.reset();
+    config.problems.clear();
+    config.restored = false;
+    return write_config(connection, config);
+}
+
+Result<void> restart(Database::Locked& connection, const SyncConfig& config, Resend resend) {
+    TRY(forget_folder(connection));
+    TRY(write_config(connection, config));
+    return resend == Resend::All ? mark_all_pending(connection) : Result<void>();
 }
 
 Result<void> want_photos(Database::Locked& connection, const std::vector<std::string>& ids) {
@@ -251,17 +304,20 @@ Result<void> write_state(Database::Locked& connection, const SyncRecord& record,
 Result<void> write_record(Database::Locked& connection, const EntryColumns& columns,
                           const SyncRecord& record, bool pending) {
     TRY(write_state(connection, record, pending));
-    if (!record.visible()) {
-        Statement& remove =
-            *TRY(connection.prepare_cached("DELETE FROM diary_entries WHERE id=?1"));
+    // A shown entry's text is in the diary, a deleted one's kept aside.
+    const bool shown = record.visible();
+    const std::string table = shown ? "diary_entries" : "sync_tombstones";
+    Statement& remove = *TRY(connection.prepare_cached(
+        "DELETE FROM " + std::string(shown ? "sync_tombstones" : "diary_entries") +
+        " WHERE id=?1"));
+    {
         const ResetOnExit done(remove);
         TRY(remove.bind_text(1, record.id));
         TRY(remove.step());
-        return {};
     }
     Statement& upsert = *TRY(connection.prepare_cached(
-        "INSERT INTO diary_entries (id,title,content,mood,weather,tags,date,created_at,"
-        "updated_at) VALUES (" +
+        "INSERT INTO " + table +
+        " (id,title,content,mood,weather,tags,date,created_at,updated_at) VALUES (" +
         columns.stored_values() +
         ") ON CONFLICT(id) DO UPDATE SET title=excluded.title, content=excluded.content, "
         "mood=excluded.mood, weather=excluded.weather, tags=excluded.tags, date=excluded.date, "
@@ -333,9 +389,19 @@ Result<std::vector<std::string>> known_ids(Database::Locked& connection) {
     return ids;
 }
 
+Result<void> keep_deleted_text(Database::Locked& connection, const std::string& id) {
+    Statement& copy = *TRY(connection.prepare_cached(
+        "INSERT OR REPLACE INTO sync_tombstones SELECT id, title, content, mood, weather, tags, "
+        "date, created_at, updated_at FROM diary_entries WHERE id=?1"));
+    const ResetOnExit done(copy);
+    TRY(copy.bind_text(1, id));
+    TRY(copy.step());
+    return {};
+}
+
 Result<void> write_placeholder(Database::Locked& connection, const std::string& id) {
     Statement& insert = *TRY(connection.prepare_cached(
-        "INSERT OR REPLACE INTO sync_entries (id, state, pending) VALUES (?1, X'', 0)"));
+        "INSERT OR IGNORE INTO sync_entries (id, state, pending) VALUES (?1, X'', 0)"));
     const ResetOnExit done(insert);
     TRY(insert.bind_text(1, id));
     TRY(insert.step());
@@ -371,7 +437,7 @@ Result<void> mark_sent(Database::Locked& connection, const std::vector<SyncRecor
 }
 
 Result<void> mark_all_pending(Database::Locked& connection) {
-    return connection.execute_batch("UPDATE sync_entries SET pending=1");
+    return connection.execute_batch("UPDATE sync_entries SET pending=1 WHERE length(state) > 0");
 }
 
 Result<std::vector<KnownDevice>> read_devices(Database::Locked& connection) {

@@ -38,15 +38,27 @@ struct KnownDevice {
     std::int64_t applied = 0;
 };
 
-// The sync's tables in the diary's own database. They exist only while the diary syncs, so a
-// diary that never syncs keeps exactly its original tables. They hold ids, stamps and progress,
-// never an entry's text: that stays in `diary_entries`, in the diary's stored form.
+// The sync's tables in the diary's own database. They exist only once the diary has synced, so a
+// diary that never syncs keeps exactly its original tables. They hold ids, stamps and progress;
+// an entry's text stays in `diary_entries`, or for a deleted entry in `sync_tombstones`, in the
+// diary's stored form.
 // Every function runs inside the caller's transaction.
 namespace sync_store {
 
+// Whether the diary records its changes for a sync: while it syncs, and after it stopped, so that
+// joining again knows what changed meanwhile.
+Result<bool> recording(Database::Locked& connection);
+// Whether the diary syncs through a folder now.
 Result<bool> enabled(Database::Locked& connection);
 Result<void> create(Database::Locked& connection, const SyncConfig& config);
 Result<void> drop(Database::Locked& connection);
+// Stops syncing: the folder, the key and what was met there are forgotten; the entries' stamps,
+// the clock and the diary's id stay, and the diary goes on recording its changes.
+Result<void> stop(Database::Locked& connection);
+// Syncs again under `config`, a new device, keeping the entries' stamps: those waiting to be sent
+// only, into the synced diary they came from, or every one, into another.
+enum class Resend { Pending, All };
+Result<void> restart(Database::Locked& connection, const SyncConfig& config, Resend resend);
 
 Result<SyncConfig> read_config(Database::Locked& connection);
 Result<void> write_config(Database::Locked& connection, const SyncConfig& config);
@@ -69,8 +81,11 @@ Result<std::int64_t> pending_count(Database::Locked& connection);
 Result<bool> any_recorded(Database::Locked& connection);
 // The ids of every entry recorded, deleted ones too.
 Result<std::vector<std::string>> known_ids(Database::Locked& connection);
-// Marks an entry of a restored diary as one whose version is the folder's: until a record of it
-// is applied, the entry counts as never seen here, and nothing of it is sent.
+// Keeps the text of the entry `id`, about to be deleted from the diary, with its stamps.
+Result<void> keep_deleted_text(Database::Locked& connection, const std::string& id);
+// Marks an entry of a restored diary that has no record of it as one whose version is the
+// folder's: until a record of it is applied, the entry counts as never seen here, and nothing of
+// it is sent.
 Result<void> write_placeholder(Database::Locked& connection, const std::string& id);
 // The entries of the diary that have no record, or only a placeholder, and lets the placeholders
 // of entries the diary no longer holds go.

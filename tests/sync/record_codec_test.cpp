@@ -37,7 +37,13 @@ SyncRecord sample_record() {
                       .stamp = {.ms = 2, .counter = 3, .device = desktop}};
     record.seen.add(record.updated.stamp);
     record.seen.add(record.created.stamp);
-    record.deleted.add({.ms = -5, .counter = 0, .device = desktop});
+    // Two deletions, neither having seen all the other had.
+    VersionVector first;
+    first.add({.ms = -5, .counter = 0, .device = desktop});
+    VersionVector second;
+    second.add({.ms = 1, .counter = 0, .device = laptop});
+    record.add_deletion(first);
+    record.add_deletion(second);
     return record;
 }
 
@@ -75,7 +81,7 @@ TEST(RecordCodec, PayloadsAndStatesReadBackAsWritten) {
     }
     EXPECT_EQ(restored->created, record.created);
     EXPECT_EQ(restored->seen, record.seen);
-    EXPECT_EQ(restored->deleted, record.deleted);
+    EXPECT_EQ(restored->deletions, record.deletions);
 }
 
 TEST(RecordCodec, CutRunOnAndBentBytesReadAsAReason) {
@@ -86,13 +92,15 @@ TEST(RecordCodec, CutRunOnAndBentBytesReadAsAReason) {
     EXPECT_FALSE(decode_payload(bytes + '\0').has_value());
     const std::string state = encode_record_state(sample_record());
     for (std::size_t size = 0; size < state.size(); ++size) {
-        EXPECT_FALSE(decode_record_state(state.substr(0, size)).has_value()) << "cut at " << size;
+        // A state cut after its first deletion is one written before deletions were listed.
+        const auto cut = decode_record_state(state.substr(0, size));
+        EXPECT_TRUE(!cut.has_value() || cut->deletions.size() == 1) << "cut at " << size;
     }
     // A state's marks and a payload's texts are not interchangeable.
     EXPECT_FALSE(decode_record_state(encode_payload(sample_payload())).has_value());
 
     std::string newer = bytes;
-    newer[0] = 2;
+    newer[0] = 3;
     EXPECT_EQ(decode_payload(newer).error(), "格式版本不受支持");
 
     ByteWriter writer;

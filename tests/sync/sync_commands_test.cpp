@@ -209,6 +209,57 @@ TEST_F(Sync, AnEditConcurrentWithADeletionKeepsTheWholeEntry) {
     EXPECT_EQ(group.sorted_entries(0), Json::array());
 }
 
+TEST_F(Sync, ADevicesOwnEditsBeforeItsDeletionStayWhenAConcurrentEditKeepsTheEntry) {
+    const Json made = create(0, "标题", "原来的内容");
+    settle();
+    Json content = made;
+    content["content"] = "另一台改了内容";
+    update(0, content);
+    group.advance_clocks(1000, -1);
+    // Device 1 has not seen that: it changes the mood, and deletes the entry before any sync.
+    Json mood = made;
+    mood["mood"] = "😢";
+    update(1, mood);
+    group.advance_clocks(1000, -1);
+    group.ok(1, "delete_entry", {{"id", made["id"]}});
+    settle();
+    for (std::size_t device = 0; device < 2; ++device) {
+        const Json kept = entry(device, made["id"]);
+        ASSERT_FALSE(kept.is_null()) << "device " << device;
+        EXPECT_EQ(kept["content"], "另一台改了内容");
+        EXPECT_EQ(kept["mood"], "😢");
+    }
+    EXPECT_EQ(group.sorted_entries(0), group.sorted_entries(1));
+}
+
+TEST_F(Sync, StoppingAndJoiningAgainTakesTheFolderNewerEditsAndDeletions) {
+    const Json x = create(0, "v1");
+    const Json y = create(0, "Y");
+    const Json z = create(0, "Z", "离开前");
+    settle();
+    group.stop(1);
+    group.advance_clocks(60'000, -1);
+    Json newer = x;
+    newer["title"] = "v2";
+    update(0, newer);
+    group.ok(0, "delete_entry", {{"id", y["id"]}});
+    group.ok(0, "sync_now");
+    // While away, device 1 changes an entry nobody else touched: that edit is a change of its own.
+    group.advance_clocks(60'000, -1);
+    Json away = entry(1, z["id"]);
+    away["content"] = "离开时改的";
+    update(1, away);
+    group.advance_clocks(60'000, -1);
+    group.join(1);
+    settle();
+    for (std::size_t device = 0; device < 2; ++device) {
+        SCOPED_TRACE("device " + std::to_string(device));
+        EXPECT_EQ(titles(device), (std::vector<std::string>{"Z", "v2"}));
+        EXPECT_EQ(entry(device, z["id"])["content"], "离开时改的");
+    }
+    EXPECT_EQ(group.sorted_export(0), group.sorted_export(1));
+}
+
 TEST_F(Sync, ADeviceOfflineThroughCompactionsCatchesUpAndCannotBringADeletionBack) {
     Json old = create(0, "旧日记");
     settle();
@@ -394,8 +445,9 @@ TEST_F(Sync, StoppingAndWipingLeaveTheFolderAndTheOtherDevicesAlone) {
     ASSERT_EQ(group.app(0).call("set_sync_folder", {{"folder", nullptr}}), resolved("null"));
     EXPECT_FALSE(group.ok(0, "get_sync")["enabled"]);
     EXPECT_EQ(group.app(0).call("sync_now"), rejected("同步未开启"));
-    EXPECT_EQ(group.app(0).rows("SELECT name FROM sqlite_schema WHERE name LIKE 'sync%'"),
-              std::vector<std::string>{});
+    // The entries' stamps stay for joining again; the folder and the key are forgotten.
+    EXPECT_EQ(group.app(0).rows("SELECT folder || sync_key FROM sync_config"),
+              std::vector<std::string>{""});
     EXPECT_EQ(snapshot_of(), before);
 
     ASSERT_EQ(group.app(1).call("wipe_all_data"), resolved("null"));

@@ -81,11 +81,28 @@ DeviceGroup::DeviceGroup(std::size_t count, unsigned seed) {
             fs::copy_file(folder(0) / "quillnest-sync" / "diary.json",
                           folder(device) / "quillnest-sync" / "diary.json");
         }
-        ok(device, "set_sync_folder",
-           {{"folder", folder(device).string()}, {"password", sync_password}});
-        m_ids.push_back(ok(device, "get_sync")["device_id"].get<std::string>());
-        published(device, {});
+        m_ids.emplace_back();
+        join(device);
     }
+}
+
+void DeviceGroup::stop(std::size_t device) {
+    ok(device, "set_sync_folder", {{"folder", nullptr}});
+}
+
+void DeviceGroup::join(std::size_t device) {
+    ok(device, "set_sync_folder",
+       {{"folder", folder(device).string()}, {"password", sync_password}});
+    m_ids.at(device).push_back(ok(device, "get_sync")["device_id"].get<std::string>());
+    published(device, {});
+}
+
+std::vector<fs::path> DeviceGroup::written_folders(std::size_t device, std::size_t owner) const {
+    std::vector<fs::path> folders;
+    for (const std::string& id : m_ids.at(owner)) {
+        folders.push_back(devices_root(folder(device)) / id);
+    }
+    return folders;
 }
 
 Json DeviceGroup::sync(std::size_t device, std::mt19937& random) {
@@ -112,7 +129,7 @@ const fs::path& DeviceGroup::folder(std::size_t device) const {
 }
 
 fs::path DeviceGroup::device_folder(std::size_t device, std::size_t owner) const {
-    return devices_root(folder(device)) / m_ids.at(owner);
+    return devices_root(folder(device)) / m_ids.at(owner).back();
 }
 
 std::string DeviceGroup::device_id(std::size_t device) {
@@ -139,10 +156,6 @@ void DeviceGroup::advance_clocks(int milliseconds, int skewed) {
     }
 }
 
-std::map<std::string, fs::path> DeviceGroup::own_files(std::size_t owner) {
-    return sync_files_in(device_folder(owner, owner));
-}
-
 bool DeviceGroup::deliver(std::size_t device, std::mt19937& random, Delivery delivery) {
     std::vector<std::function<void()>> steps;
     bool changed = false;
@@ -154,27 +167,31 @@ bool DeviceGroup::deliver(std::size_t device, std::mt19937& random, Delivery del
         if (owner == device) {
             continue;
         }
-        const fs::path target = device_folder(device, owner);
-        const auto live = own_files(owner);
-        for (const auto& [name, source] : live) {
-            const std::string bytes = read_bytes(source);
-            if (bytes_or_empty(target / name) == bytes) {
-                continue;
-            }
-            const bool half = delivery == Delivery::Misbehaving && !fs::exists(target / name) &&
-                              std::uniform_int_distribution(0, 4)(random) == 0;
-            steps.emplace_back([&, target, name, bytes, half] {
-                fs::create_directories(target);
-                write_bytes(target / name, half ? bytes.substr(0, bytes.size() / 2) : bytes);
-                changed = true;
-            });
-        }
-        for (const auto& [name, path] : sync_files_in(target)) {
-            if (!live.contains(name)) {
-                steps.emplace_back([&, path] {
-                    fs::remove(path);
+        const auto sources = written_folders(owner, owner);
+        const auto targets = written_folders(device, owner);
+        for (std::size_t place = 0; place < sources.size(); ++place) {
+            const fs::path& target = targets.at(place);
+            const auto live = sync_files_in(sources.at(place));
+            for (const auto& [name, source] : live) {
+                const std::string bytes = read_bytes(source);
+                if (bytes_or_empty(target / name) == bytes) {
+                    continue;
+                }
+                const bool half = delivery == Delivery::Misbehaving && !fs::exists(target / name) &&
+                                  std::uniform_int_distribution(0, 4)(random) == 0;
+                steps.emplace_back([&, target, name, bytes, half] {
+                    fs::create_directories(target);
+                    write_bytes(target / name, half ? bytes.substr(0, bytes.size() / 2) : bytes);
                     changed = true;
                 });
+            }
+            for (const auto& [name, path] : sync_files_in(target)) {
+                if (!live.contains(name)) {
+                    steps.emplace_back([&, path] {
+                        fs::remove(path);
+                        changed = true;
+                    });
+                }
             }
         }
     }
@@ -210,10 +227,12 @@ std::set<int> DeviceGroup::knowledge_in_folder(std::size_t device) {
         if (owner == device) {
             continue;
         }
-        for (const auto& [name, path] : sync_files_in(device_folder(device, owner))) {
-            const auto found = m_published.find(m_ids.at(owner) + "/" + name);
-            if (found != m_published.end() && read_bytes(path) == found->second.bytes) {
-                known.insert(found->second.known.begin(), found->second.known.end());
+        for (const fs::path& written : written_folders(device, owner)) {
+            for (const auto& [name, path] : sync_files_in(written)) {
+                const auto found = m_published.find(written.filename().string() + "/" + name);
+                if (found != m_published.end() && read_bytes(path) == found->second.bytes) {
+                    known.insert(found->second.known.begin(), found->second.known.end());
+                }
             }
         }
     }
@@ -221,8 +240,8 @@ std::set<int> DeviceGroup::knowledge_in_folder(std::size_t device) {
 }
 
 void DeviceGroup::published(std::size_t device, const std::set<int>& known) {
-    for (const auto& [name, path] : own_files(device)) {
-        m_published.try_emplace(m_ids.at(device) + "/" + name,
+    for (const auto& [name, path] : sync_files_in(device_folder(device, device))) {
+        m_published.try_emplace(m_ids.at(device).back() + "/" + name,
                                 Published{.bytes = read_bytes(path), .known = known});
     }
 }

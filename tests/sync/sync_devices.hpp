@@ -41,6 +41,10 @@ class DeviceGroup {
     nlohmann::json ok(std::size_t device, std::string_view name,
                       const nlohmann::json& args = nlohmann::json::object());
 
+    // Stops syncing on `device`, and joins its folder again as a new device.
+    void stop(std::size_t device);
+    void join(std::size_t device);
+
     // Moves every device's clock on; `skewed`, if a device, has its clock put back five minutes.
     void advance_clocks(int milliseconds, int skewed);
 
@@ -73,11 +77,13 @@ class DeviceGroup {
         std::set<int> known;
     };
 
-    // The files a device's own folder holds now, by name.
-    std::map<std::string, std::filesystem::path> own_files(std::size_t owner);
+    // The device folders a device has written, each under one of its ids; the last is its own now.
+    [[nodiscard]] std::vector<std::filesystem::path> written_folders(std::size_t device,
+                                                                     std::size_t owner) const;
 
     std::vector<std::unique_ptr<Device>> m_devices;
-    std::vector<std::string> m_ids;
+    // Every id each device has had, its id now last.
+    std::vector<std::vector<std::string>> m_ids;
     // Every file ever written, by device id and name; files are never rewritten.
     std::map<std::string, Published> m_published;
 };
