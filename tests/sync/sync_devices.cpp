@@ -90,11 +90,11 @@ void DeviceGroup::stop(std::size_t device) {
     ok(device, "set_sync_folder", {{"folder", nullptr}});
 }
 
-void DeviceGroup::join(std::size_t device) {
+void DeviceGroup::join(std::size_t device, const std::set<int>& known) {
     ok(device, "set_sync_folder",
        {{"folder", folder(device).string()}, {"password", sync_password}});
     m_ids.at(device).push_back(ok(device, "get_sync")["device_id"].get<std::string>());
-    published(device, {});
+    published(device, known);
 }
 
 std::vector<fs::path> DeviceGroup::written_folders(std::size_t device, std::size_t owner) const {

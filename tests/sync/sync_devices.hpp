@@ -41,9 +41,10 @@ class DeviceGroup {
     nlohmann::json ok(std::size_t device, std::string_view name,
                       const nlohmann::json& args = nlohmann::json::object());
 
-    // Stops syncing on `device`, and joins its folder again as a new device.
+    // Stops syncing on `device`, and joins its folder again as a new device that had seen
+    // `known` (see published).
     void stop(std::size_t device);
-    void join(std::size_t device);
+    void join(std::size_t device, const std::set<int>& known = {});
 
     // Moves every device's clock on; `skewed`, if a device, has its clock put back five minutes.
     void advance_clocks(int milliseconds, int skewed);

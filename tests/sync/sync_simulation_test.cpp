@@ -1,7 +1,13 @@
 // Three diaries syncing through a carrier that misbehaves the way file-sync tools do: it delivers
 // files late, out of order, twice, half at first, deletions before creations, and drops its own
-// temporary and conflict files in. Random commands on random devices, then everything delivered:
-// every device must hold the same diary, and no acknowledged edit may be lost.
+// temporary and conflict files in. Random commands on random devices, stops and joins again among
+// them, then everything delivered. What must hold then:
+// - every device holds the same entries and the same export;
+// - an entry is gone only if some device deleted it having seen, for each field, a write of it
+//   that no later write had replaced;
+// - a present entry holds, for each field, a write that no write made after seeing it replaced;
+// - every title and content written is in its entry or a conflict copy, unless a device that had
+//   shown it replaced it or deleted the entry.
 
 #include "sync_devices.hpp"
 
@@ -32,9 +38,20 @@ struct Write {
 
 // A deletion, what its device had seen, and what the entry showed.
 struct Deletion {
+    std::string entry;
     std::set<int> known;
     std::string title;
     std::string content;
+};
+
+// The fields the oracle follows write by write: values unique to each write.
+const std::array<std::string, 3> followed_fields{"title", "content", "tags"};
+
+// One write of one field of an entry, with what its device had seen when it wrote.
+struct FieldWriteSeen {
+    int id = 0;
+    std::string value;
+    std::set<int> known;
 };
 
 bool shows(const std::string& field, const std::string& shown, const std::string& value) {
@@ -66,6 +83,8 @@ class Simulation {
                 }
             } else if (action < 96) {
                 m_group.drop_junk(device, m_random);
+            } else if (action < 98) {
+                stop_or_join(device);
             } else if (m_offline.contains(device)) {
                 m_offline.erase(device);
             } else {
@@ -75,6 +94,9 @@ class Simulation {
     }
 
     void settle() {
+        while (!m_stopped.empty()) {
+            stop_or_join(*m_stopped.begin());
+        }
         for (int round = 0; round < 16; ++round) {
             bool quiet = true;
             for (std::size_t device = 0; device < device_count; ++device) {
@@ -93,6 +115,22 @@ class Simulation {
 
     void check() {
         const Json first = m_group.sorted_entries(0);
+        for (const auto& [id, fields] : m_fields) {
+            const auto shown =
+                std::ranges::find_if(first, [&](const Json& entry) { return entry["id"] == id; });
+            if (shown == first.end()) {
+                EXPECT_TRUE(deleted_having_seen_the_last_writes(id, fields))
+                    << id << " is gone, but no device that deleted it had seen its last writes";
+                continue;
+            }
+            for (const auto& [field, writes] : fields) {
+                const std::string value = (*shown)[field].get<std::string>();
+                const bool last = std::ranges::any_of(
+                    latest(writes), [&](const auto* write) { return write->value == value; });
+                EXPECT_TRUE(last) << id << " holds " << field << " \"" << value
+                                  << "\", which a later write had replaced";
+            }
+        }
         for (std::size_t device = 1; device < device_count; ++device) {
             ASSERT_EQ(m_group.sorted_entries(device), first) << "device " << device;
             ASSERT_EQ(m_group.sorted_export(device), m_group.sorted_export(0))
@@ -110,6 +148,38 @@ class Simulation {
     }
 
   private:
+    using FieldWrites = std::map<std::string, std::vector<FieldWriteSeen>>;
+
+    // The writes of a field that no write made after seeing them replaced.
+    static std::vector<const FieldWriteSeen*> latest(const std::vector<FieldWriteSeen>& writes) {
+        std::vector<const FieldWriteSeen*> found;
+        for (const FieldWriteSeen& write : writes) {
+            if (std::ranges::none_of(writes, [&](const FieldWriteSeen& later) {
+                    return later.known.contains(write.id);
+                })) {
+                found.push_back(&write);
+            }
+        }
+        return found;
+    }
+
+    bool deleted_having_seen_the_last_writes(const std::string& id,
+                                             const FieldWrites& fields) const {
+        return std::ranges::any_of(m_deletions, [&](const Deletion& deletion) {
+            return deletion.entry == id && std::ranges::all_of(fields, [&](const auto& field) {
+                       return std::ranges::any_of(latest(field.second), [&](const auto* write) {
+                           return deletion.known.contains(write->id);
+                       });
+                   });
+        });
+    }
+
+    // Notes a write of a followed field of entry `id`, under the write id of `write`.
+    void follow(const std::string& id, const std::string& field, const std::string& value,
+                int write, const std::set<int>& known) {
+        m_fields[id][field].push_back({.id = write, .value = value, .known = known});
+    }
+
     int pick(int low, int high) { return std::uniform_int_distribution(low, high)(m_random); }
 
     std::set<int>& known(std::size_t device) { return m_known.at(device); }
@@ -143,9 +213,14 @@ class Simulation {
     void create(std::size_t device) {
         Write title = note(device, "title", "");
         Write content = note(device, "content", "");
-        const Json entry =
-            m_group.ok(device, "create_entry",
-                       {{"req", {{"title", title.value}, {"content", content.value}}}});
+        const std::string tags = "标签" + std::to_string(title.id);
+        const Json entry = m_group.ok(
+            device, "create_entry",
+            {{"req", {{"title", title.value}, {"content", content.value}, {"tags", tags}}}});
+        const std::string id = entry["id"].get<std::string>();
+        follow(id, "title", title.value, title.id, title.known);
+        follow(id, "content", content.value, content.id, title.known);
+        follow(id, "tags", tags, title.id, title.known);
         tell(std::to_string(device) + " create " + entry["id"].get<std::string>().substr(0, 8) +
              " " + title.value + " " + content.value);
         m_writes.push_back(std::move(title));
@@ -177,13 +252,23 @@ class Simulation {
                 request[field] = writes.back().value;
             }
         }
+        std::optional<Write> tags;
         if ((choice & 4) != 0 || writes.empty()) {
             static const std::array<std::string, 3> moods{"😊", "😢", "😡"};
             request["mood"] = moods.at(static_cast<std::size_t>(pick(0, 2)));
-            request["tags"] = "标签" + std::to_string(pick(0, 9));
+            tags = note(device, "tags", (*entry)["tags"].get<std::string>());
+            tags->value = "标签" + std::to_string(tags->id);
+            request["tags"] = tags->value;
             request["date"] = "2026-12-" + std::to_string(pick(10, 28));
         }
         m_group.ok(device, "update_entry", {{"req", request}});
+        const std::string id = request["id"].get<std::string>();
+        for (const Write& write : writes) {
+            follow(id, write.field, write.value, write.id, write.known);
+        }
+        if (tags) {
+            follow(id, "tags", tags->value, tags->id, tags->known);
+        }
         tell(std::to_string(device) + " update " + request["id"].get<std::string>().substr(0, 8) +
              " " + request.dump());
         for (Write& write : writes) {
@@ -196,14 +281,32 @@ class Simulation {
         if (!entry) {
             return;
         }
-        m_deletions.push_back({.known = known(device),
+        m_deletions.push_back({.entry = (*entry)["id"].get<std::string>(),
+                               .known = known(device),
                                .title = (*entry)["title"].get<std::string>(),
                                .content = (*entry)["content"].get<std::string>()});
         m_group.ok(device, "delete_entry", {{"id", (*entry)["id"]}});
         tell(std::to_string(device) + " delete " + (*entry)["id"].get<std::string>().substr(0, 8));
     }
 
+    // A stopped device keeps writing; joining again it reads the folder in its first pass.
+    void stop_or_join(std::size_t device) {
+        if (m_stopped.erase(device) > 0) {
+            const std::set<int> learned = m_group.knowledge_in_folder(device);
+            known(device).insert(learned.begin(), learned.end());
+            m_group.join(device, known(device));
+            tell(std::to_string(device) + " join");
+        } else {
+            m_group.stop(device);
+            m_stopped.insert(device);
+            tell(std::to_string(device) + " stop");
+        }
+    }
+
     Json sync(std::size_t device) {
+        if (m_stopped.contains(device)) {
+            return Json{{"sent", 0}, {"received", 0}, {"conflicts", 0}};
+        }
         const std::set<int> learned = m_group.knowledge_in_folder(device);
         known(device).insert(learned.begin(), learned.end());
         Json counts = m_group.ok(device, "sync_now");
@@ -226,6 +329,9 @@ class Simulation {
     std::set<std::size_t> m_offline;
     std::vector<Write> m_writes;
     std::vector<Deletion> m_deletions;
+    // The followed fields' writes of every entry made in the run, by entry id.
+    std::map<std::string, FieldWrites> m_fields;
+    std::set<std::size_t> m_stopped;
     int m_next_write = 0;
 };
 
@@ -236,7 +342,7 @@ int from_environment(const char* name, int fallback) {
 
 TEST(SyncSimulation, RandomRunsConvergeAndLoseNoEdit) {
     const int only = from_environment("QUILLNEST_SYNC_SEED", -1);
-    const int runs = only >= 0 ? 1 : from_environment("QUILLNEST_SYNC_RUNS", 1000);
+    const int runs = only >= 0 ? 1 : from_environment("QUILLNEST_SYNC_RUNS", 2000);
     const int first = only >= 0 ? only : from_environment("QUILLNEST_SYNC_FIRST_SEED", 1);
     for (int seed = first; seed < first + runs; ++seed) {
         SCOPED_TRACE("replay with QUILLNEST_SYNC_SEED=" + std::to_string(seed));
