@@ -85,8 +85,10 @@ Result<void> restore_backup(AppState& state, const std::string& name) {
     TRY(state.db.replace_file(staged, [&](const std::filesystem::path& current) {
         return state.backups.adopt(current, BackupKind::BeforeRestore, now_seconds(state));
     }));
-    // The photos the backup kept come back after the diary as it was has kept its own.
-    auto photos_restored = state.backups.restore_photos(*path);
+    // The photos the backup kept come back after the diary as it was has kept its own. The diary
+    // is replaced by now, so the command has done what it answers for: a photo that could not be
+    // brought back shows as unavailable in its entry, and the backup still holds it.
+    static_cast<void>(state.backups.restore_photos(*path));
     state.photos.recount();
     // The restored diary goes on syncing. Should that fail, it does not sync, as a backup from
     // before syncing would not, and the folder can be chosen again: the restore itself is done.
@@ -95,7 +97,7 @@ Result<void> restore_backup(AppState& state, const std::string& name) {
         static_cast<void>(carry_sync(connection, *carried));
     }
     state.data_key.empty();
-    return photos_restored;
+    return {};
 }
 
 void start_daily_backup(AppState& state) {

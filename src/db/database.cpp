@@ -216,17 +216,38 @@ Result<void> Database::Locked::entries_in_transaction(const DataKey& key, const 
     return use.answer(work(EntryColumns(StoredForm::Sealed, &cipher)));
 }
 
+namespace {
+
+// Rolls back a transaction still open when it goes, however its body ended: a failure, whose
+// answer is the first one, or an exception such as an allocation that failed. Rolling back only
+// drops what the transaction holds in memory and in the log's uncommitted tail, so it needs no
+// room on the disk.
+class RollbackUnlessEnded {
+  public:
+    explicit RollbackUnlessEnded(sqlite3* connection) : m_connection(connection) {}
+    RollbackUnlessEnded(const RollbackUnlessEnded&) = delete;
+    RollbackUnlessEnded& operator=(const RollbackUnlessEnded&) = delete;
+    RollbackUnlessEnded(RollbackUnlessEnded&&) = delete;
+    RollbackUnlessEnded& operator=(RollbackUnlessEnded&&) = delete;
+    ~RollbackUnlessEnded() {
+        if (sqlite3_get_autocommit(m_connection) == 0) {
+            static_cast<void>(execute(m_connection, "ROLLBACK"));
+        }
+    }
+
+  private:
+    sqlite3* m_connection;
+};
+
+}  // namespace
+
 Result<void> Database::Locked::run_transaction(std::string_view begin,
                                                const std::function<Result<void>()>& body) {
     TRY(execute_cached(begin));
+    const RollbackUnlessEnded end(m_connection);
     auto done = body();
     if (done) {
         done = execute_cached("COMMIT");
-    }
-    if (!done && sqlite3_get_autocommit(m_connection) == 0) {
-        // The first failure is the answer. Rolling back only drops what the transaction holds
-        // in memory and in the log's uncommitted tail, so it needs no room on the disk.
-        static_cast<void>(execute(m_connection, "ROLLBACK"));
     }
     return done;
 }

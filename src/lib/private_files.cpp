@@ -68,6 +68,37 @@ FileResult<void> replace_file(const fs::path& file, std::string_view bytes) {
     return {};
 }
 
+namespace {
+
+// Reads `count` bytes from `start` on; a file cut short meanwhile reads as what it holds, and its
+// reader tells the rest.
+FileResult<std::string> read_range(int descriptor, std::size_t start, std::size_t count) {
+    std::string bytes(count, '\0');
+    std::size_t done = 0;
+    while (done < bytes.size()) {
+        const ssize_t step = ::pread(descriptor, bytes.data() + done, bytes.size() - done,
+                                     static_cast<off_t>(start + done));
+        if (step < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            return failed(FileFailure::Step::Read);
+        }
+        if (step == 0) {
+            bytes.resize(done);
+            break;
+        }
+        done += static_cast<std::size_t>(step);
+    }
+    return bytes;
+}
+
+std::size_t start_of_last(std::size_t size, std::optional<std::size_t> last) {
+    return last ? size - std::min(size, *last) : 0;
+}
+
+}  // namespace
+
 FileResult<std::string> read_file(const fs::path& file, std::optional<std::size_t> last) {
     const Descriptor descriptor(::open(file.c_str(), O_RDONLY | O_CLOEXEC));
     if (descriptor.get() < 0) {
@@ -78,26 +109,30 @@ FileResult<std::string> read_file(const fs::path& file, std::optional<std::size_
         return failed(FileFailure::Step::Read);
     }
     const auto size = static_cast<std::size_t>(status.st_size);
-    const std::size_t start = last ? size - std::min(size, *last) : 0;
-    std::string bytes(size - start, '\0');
-    std::size_t done = 0;
-    while (done < bytes.size()) {
-        const ssize_t step = ::pread(descriptor.get(), bytes.data() + done, bytes.size() - done,
-                                     static_cast<off_t>(start + done));
-        if (step < 0) {
-            if (errno == EINTR) {
-                continue;
-            }
-            return failed(FileFailure::Step::Read);
-        }
-        // A file cut short meanwhile reads as what it holds; its reader tells the rest.
-        if (step == 0) {
-            bytes.resize(done);
-            break;
-        }
-        done += static_cast<std::size_t>(step);
+    const std::size_t start = start_of_last(size, last);
+    return read_range(descriptor.get(), start, size - start);
+}
+
+FileResult<std::string> read_foreign_file(const fs::path& file, std::uint64_t limit,
+                                          std::optional<std::size_t> last) {
+    const Descriptor descriptor(
+        ::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK | O_NOCTTY));
+    if (descriptor.get() < 0) {
+        return failed(FileFailure::Step::Open);
     }
-    return bytes;
+    struct stat status{};
+    if (::fstat(descriptor.get(), &status) != 0) {
+        return failed(FileFailure::Step::Read);
+    }
+    if (!S_ISREG(status.st_mode)) {
+        return failed(FileFailure::Step::Kind, EINVAL);
+    }
+    const auto size = static_cast<std::uint64_t>(status.st_size);
+    const std::size_t start = start_of_last(static_cast<std::size_t>(size), last);
+    if (size - start > limit) {
+        return failed(FileFailure::Step::Size, EFBIG);
+    }
+    return read_range(descriptor.get(), start, static_cast<std::size_t>(size) - start);
 }
 
 FileResult<std::string> read_file_head(const fs::path& file, std::size_t count) {

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <expected>
 #include <filesystem>
 #include <optional>
@@ -11,7 +12,8 @@ namespace quillnest {
 
 // Why a file operation failed: the step that failed and the system's error number.
 struct FileFailure {
-    enum class Step { Open, Read, Write, Rename };
+    // `Kind`: not a regular file; `Size`: larger than the reader takes.
+    enum class Step { Open, Read, Write, Rename, Kind, Size };
     Step step;
     int error_number;
 };
@@ -33,6 +35,13 @@ FileResult<void> replace_file(const std::filesystem::path& file, std::string_vie
 // The whole file, or only its last `last` bytes, read in one call.
 FileResult<std::string> read_file(const std::filesystem::path& file,
                                   std::optional<std::size_t> last = std::nullopt);
+
+// A file from a folder others write into: opened once, without following a link or waiting for a
+// pipe's writer, refused unless that descriptor is a regular file of at most `limit` bytes, and
+// read from it; only its last `last` bytes when asked. A file that grows meanwhile is read to the
+// size it had when opened, so nothing larger than `limit` is ever held.
+FileResult<std::string> read_foreign_file(const std::filesystem::path& file, std::uint64_t limit,
+                                          std::optional<std::size_t> last = std::nullopt);
 
 // At most the first `count` bytes of the file.
 FileResult<std::string> read_file_head(const std::filesystem::path& file, std::size_t count);

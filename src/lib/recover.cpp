@@ -84,8 +84,9 @@ std::expected<std::vector<std::string>, std::string> recover_from_backup(
     }
     done.push_back("已从备份 " + backup->text() + " (" + rfc3339_utc(backup->created) +
                    ") 恢复日记到 " + database.string());
+    // The diary is replaced by now: a photo problem is told beside it, never as a failure.
     if (auto photos = backups.restore_photos(backups.directory() / backup->text()); !photos) {
-        return std::unexpected(photos.error().display());
+        done.push_back("部分照片未能恢复（仍在备份中）: " + photos.error().display());
     }
     return done;
 }

@@ -74,7 +74,14 @@ Result<void> record_entry_deleted(Database::Locked& connection, const EntryColum
         return {};
     }
     auto known = TRY(sync_store::read_record(connection, columns, id));
-    if (!known || !known->visible()) {
+    if (!known) {
+        // A restored entry whose record the folder has not brought yet: what it showed is kept,
+        // and the deletion is recorded when the record comes (see the sync pass).
+        return TRY(sync_store::is_placeholder(connection, id))
+                   ? sync_store::keep_deleted_text(connection, id)
+                   : Result<void>();
+    }
+    if (!known->visible()) {
         return {};
     }
     const Stamp stamp = TRY(next_stamp(connection, now));

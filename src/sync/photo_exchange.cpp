@@ -152,14 +152,9 @@ Result<void> PhotoExchange::compact(const std::set<std::string, std::less<>>& re
 Result<bool> PhotoExchange::bring(const std::string& id, const Found& found,
                                   std::vector<std::string>& problems) {
     const std::string where = short_name(found.device, found.path);
-    std::error_code error;
-    if (std::filesystem::file_size(found.path, error) > largest_photo_file && !error) {
-        problems.push_back("已跳过无法读取的同步文件 " + where + "（文件过大）");
-        return false;
-    }
-    auto bytes = m_folder.read(found.path);
+    auto bytes = m_folder.read(found.path, largest_photo_file);
     if (!bytes) {
-        problems.push_back("已跳过无法读取的同步文件 " + where);
+        problems.push_back("已跳过无法读取的同步文件 " + where + "（" + bytes.error() + "）");
         return false;
     }
     auto plaintext = open_file(m_key, photo_associated_data(m_diary_id, found.device, id), *bytes);

@@ -132,7 +132,10 @@ Decoded<std::vector<std::string>> read_devices(ByteReader& in) {
     ids.reserve(count);
     for (std::size_t index = 0; index < count; ++index) {
         const std::string_view id = TRY(in.text());
-        if (id.empty()) {
+        // Device ids are what new_device_id makes: 32 lower-case hexadecimal digits.
+        if (id.size() != 32 || !std::ranges::all_of(id, [](char digit) {
+                return (digit >= '0' && digit <= '9') || (digit >= 'a' && digit <= 'f');
+            })) {
             return std::unexpected("设备表无效");
         }
         ids.emplace_back(id);

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <limits>
 #include <string_view>
 
 namespace quillnest {
@@ -53,6 +54,10 @@ void VersionVector::raise(const std::string& device, Reading reading) {
 Stamp HybridClock::tick(std::int64_t wall_ms, const std::string& device) {
     if (wall_ms > m_ms) {
         m_ms = wall_ms;
+        m_counter = 0;
+    } else if (m_counter == std::numeric_limits<std::uint32_t>::max()) {
+        // The counter never wraps: the reading moves to the next millisecond instead.
+        ++m_ms;
         m_counter = 0;
     } else {
         ++m_counter;

@@ -113,13 +113,9 @@ Result<SyncStatus> sync_status(Database& db) {
                                       .last_seen_at = device.last_seen_at});
         }
     }
+    // What the last pass found: the status never waits for the folder, which may sit on a mount
+    // that hangs.
     status.problems = std::move(config.problems);
-    if (auto available = SyncFolder(config.folder).check_available(); !available) {
-        const std::string problem = available.error().display();
-        if (std::ranges::find(status.problems, problem) == status.problems.end()) {
-            status.problems.push_back(problem);
-        }
-    }
     return status;
 }
 

@@ -21,6 +21,8 @@ using Json = nlohmann::json;
 constexpr int diary_file_format = 1;
 constexpr const char* diary_file_name = "diary.json";
 constexpr const char* devices_folder_name = "devices";
+// diary.json is a few hundred bytes.
+constexpr std::uint64_t largest_diary_file = std::uint64_t{1} << 20U;
 
 AppError unavailable(const std::string& what, int error_number) {
     return AppError::sync_folder_unavailable(what + ": " +
@@ -43,14 +45,24 @@ Result<void> write_temporary(const fs::path& temporary, std::string_view bytes) 
     return {};
 }
 
-Result<std::string> read_whole(const fs::path& file, std::optional<std::size_t> last) {
-    auto bytes = read_file(file, last);
-    if (!bytes) {
-        return AppError::sync_folder_unavailable(
-            (bytes.error().step == FileFailure::Step::Open ? "无法打开 " : "无法读取 ") +
-            file.filename().string());
+// Every file of the folder is read as one another program may have written: see
+// read_foreign_file. What comes back when it is not read is why.
+Decoded<std::string> read_whole(const fs::path& file, std::uint64_t limit,
+                                std::optional<std::size_t> last) {
+    auto bytes = read_foreign_file(file, limit, last);
+    if (bytes) {
+        return std::move(*bytes);
     }
-    return std::move(*bytes);
+    switch (bytes.error().step) {
+        case FileFailure::Step::Kind:
+            return std::unexpected("不是普通文件");
+        case FileFailure::Step::Size:
+            return std::unexpected("文件过大，上限 " + std::to_string(limit >> 20U) + " MB");
+        case FileFailure::Step::Open:
+            return std::unexpected("无法打开");
+        default:
+            return std::unexpected("无法读取");
+    }
 }
 
 }  // namespace
@@ -118,7 +130,12 @@ Result<std::optional<DiaryFile>> SyncFolder::read_diary_file() const {
     if (!started()) {
         return std::optional<DiaryFile>();
     }
-    const std::string text = TRY(read(m_root / diary_file_name));
+    auto read_text = read(m_root / diary_file_name, largest_diary_file);
+    if (!read_text) {
+        return AppError::sync_folder_unavailable(std::string(diary_file_name) + " " +
+                                                 read_text.error());
+    }
+    const std::string& text = *read_text;
     auto file = decode_diary_file(text);
     if (!file) {
         return AppError::sync_data_unreadable(file.error());
@@ -163,7 +180,8 @@ std::vector<FoundFile> SyncFolder::files(const std::string& device) const {
         if (left_behind(name)) {
             continue;
         }
-        if (const auto parsed = parse_file_name(name); parsed && item.is_regular_file(error)) {
+        // Whatever the name stands for, the reader finds out and says why it passes it over.
+        if (const auto parsed = parse_file_name(name)) {
             found.push_back({.name = *parsed, .path = item.path()});
         }
     }
@@ -171,12 +189,12 @@ std::vector<FoundFile> SyncFolder::files(const std::string& device) const {
     return found;
 }
 
-Result<std::string> SyncFolder::read(const fs::path& file) const {
-    return read_whole(file, std::nullopt);
+Decoded<std::string> SyncFolder::read(const fs::path& file, std::uint64_t limit) const {
+    return read_whole(file, limit, std::nullopt);
 }
 
-Result<std::string> SyncFolder::read_last(const fs::path& file, std::size_t count) const {
-    return read_whole(file, count);
+Decoded<std::string> SyncFolder::read_last(const fs::path& file, std::size_t count) const {
+    return read_whole(file, count, count);
 }
 
 std::vector<FoundPhoto> SyncFolder::photos(const std::string& device) const {

@@ -4,6 +4,7 @@
 #include "models/json_decode.hpp"
 #include "sync/sync_file.hpp"
 
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -61,10 +62,13 @@ class SyncFolder {
     // The photos' files of a device folder, by id.
     [[nodiscard]] std::vector<FoundPhoto> photos(const std::string& device) const;
 
-    [[nodiscard]] Result<std::string> read(const std::filesystem::path& file) const;
+    // The whole file, or why it was not read: more than `limit` bytes, not a regular file, gone.
+    // Another program may have put anything under a name this one writes.
+    [[nodiscard]] Decoded<std::string> read(const std::filesystem::path& file,
+                                            std::uint64_t limit) const;
     // The last `count` bytes of the file, or all of it when it is shorter.
-    [[nodiscard]] Result<std::string> read_last(const std::filesystem::path& file,
-                                                std::size_t count) const;
+    [[nodiscard]] Decoded<std::string> read_last(const std::filesystem::path& file,
+                                                 std::size_t count) const;
     [[nodiscard]] Result<void> write(const std::string& device, const SyncFileName& name,
                                      std::string_view bytes) const;
     [[nodiscard]] Result<void> write_photo(const std::string& device, std::string_view photo_id,

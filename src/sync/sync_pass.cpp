@@ -6,13 +6,17 @@
 #include "media/photo_use.hpp"
 #include "sync/local_changes.hpp"
 #include "sync/photo_exchange.hpp"
+#include "sync/record_bounds.hpp"
 #include "sync/record_codec.hpp"
 #include "sync/sync_folder.hpp"
 #include "sync/sync_store.hpp"
 
 #include <algorithm>
+#include <exception>
+#include <functional>
 #include <limits>
 #include <map>
+#include <new>
 
 namespace quillnest {
 
@@ -60,7 +64,7 @@ class Pass {
           m_photos(m_photo_setting, m_folder, m_key, m_config.diary_id, m_config.device_id) {}
 
     Result<SyncCounts> run() {
-        auto done = exchange();
+        auto done = guarded_exchange();
         // Whatever the pass reached, what it found is kept for the status.
         if (!done) {
             m_problems.push_back(done.error().display());
@@ -74,6 +78,18 @@ class Pass {
     }
 
   private:
+    // Files another program put into the folder can make a pass ask for more than there is; what
+    // throws is a problem of this pass like any other, and the next pass tries again.
+    Result<void> guarded_exchange() {
+        try {
+            return exchange();
+        } catch (const std::bad_alloc&) {
+            return AppError::sync_data_unreadable("内存不足，下次同步时再试");
+        } catch (const std::exception& error) {
+            return AppError::sync_data_unreadable(std::string("意外错误: ") + error.what());
+        }
+    }
+
     Result<void> exchange() {
         TRY(m_folder.check_available());
         const auto diary = TRY(m_folder.read_diary_file());
@@ -210,9 +226,9 @@ class Pass {
     // Whether the file opened; a file that does not is reported and skipped.
     Result<bool> apply_file(const std::string& device, const FoundFile& file) {
         const std::string where = device.substr(0, 8) + "/" + file.path.filename().string();
-        auto bytes = m_folder.read(file.path);
+        auto bytes = m_folder.read(file.path, m_setting.limits.largest_file);
         if (!bytes) {
-            m_problems.push_back("已跳过无法读取的同步文件 " + where);
+            m_problems.push_back("已跳过无法读取的同步文件 " + where + "（" + bytes.error() + "）");
             return false;
         }
         auto plaintext =
@@ -258,6 +274,8 @@ class Pass {
         auto connection = m_setting.db.lock();
         const std::int64_t now = wall_ms(m_setting.clock.now());
         std::int64_t ahead = 0;
+        std::size_t skipped = 0;
+        std::string reason;
         Decoded<std::map<std::string, std::int64_t, std::less<>>> applied;
         const SyncCounts counted = m_counts;
         const auto unreadable = [&](std::string reason) -> Result<void> {
@@ -268,6 +286,9 @@ class Pass {
             m_setting.data_key, Access::Write,
             [&](const EntryColumns& columns) -> Result<void> {
                 SyncConfig config = TRY(sync_store::read_config(connection));
+                const auto stamp = [&] {
+                    return config.clock.tick(now, config.device_id);
+                };
                 // A device that joins has recorded nothing yet, and files list their records in
                 // id order: while the ids keep rising, each record is one never seen here, and
                 // looking it up would only say so.
@@ -278,6 +299,12 @@ class Pass {
                     if (!record) {
                         return unreadable(std::move(record).error());
                     }
+                    if (auto why = out_of_bounds(*record, now)) {
+                        // Never applied and never observed: it cannot move the clock.
+                        ++skipped;
+                        reason = std::move(*why);
+                        continue;
+                    }
                     unseen = unseen && (previous_id.empty() || record->id > previous_id);
                     if (unseen) {
                         previous_id = record->id;
@@ -285,7 +312,7 @@ class Pass {
                     observe(config.clock, *record);
                     ahead = std::max(ahead, latest_ms(*record) - now);
                     TRY(apply_record(connection, columns, std::move(*record), Origin::Received,
-                                     unseen ? Lookup::KnownUnseen : Lookup::Needed));
+                                     stamp, unseen ? Lookup::KnownUnseen : Lookup::Needed));
                 }
                 // The end of the file is read before anything of it is kept.
                 applied = reader.applied();
@@ -304,6 +331,10 @@ class Pass {
             return applied;
         }
         TRY(done);
+        if (skipped > 0) {
+            m_problems.push_back("已跳过设备「" + device_name + "」的 " + std::to_string(skipped) +
+                                 " 条无效同步记录（" + reason + "）");
+        }
         if (ahead > far_ahead_ms) {
             m_problems.push_back("设备「" + device_name + "」的时钟比本机快约 " +
                                  std::to_string(ahead / ms_per_minute) + " 分钟");
@@ -315,7 +346,8 @@ class Pass {
     enum class Lookup { Needed, KnownUnseen };
 
     Result<void> apply_record(Database::Locked& connection, const EntryColumns& columns,
-                              SyncRecord incoming, Origin origin, Lookup lookup = Lookup::Needed) {
+                              SyncRecord incoming, Origin origin,
+                              const std::function<Stamp()>& stamp, Lookup lookup = Lookup::Needed) {
         auto local = lookup == Lookup::KnownUnseen
                          ? std::optional<SyncRecord>()
                          : TRY(sync_store::read_record(connection, columns, incoming.id));
@@ -325,8 +357,10 @@ class Pass {
                                                            : std::vector<std::string>();
         SyncRecord merged;
         MergeOutcome outcome;
+        bool deleted_here = false;
         if (is_new) {
             merged = std::move(incoming);
+            deleted_here = TRY(delete_as_restored(connection, columns, merged, stamp));
         } else {
             merged = std::move(*local);
             outcome = merge_record(merged, incoming);
@@ -334,7 +368,7 @@ class Pass {
         if (outcome.changed || is_new) {
             // A conflict copy may be made here only, so it is passed on like a change.
             TRY(sync_store::write_record(connection, columns, merged,
-                                         origin == Origin::ConflictCopy));
+                                         deleted_here || origin == Origin::ConflictCopy));
             TRY(note_photos(connection, merged, photos_before));
             if (origin == Origin::Received) {
                 ++m_counts.received;
@@ -343,9 +377,31 @@ class Pass {
             }
         }
         for (SyncRecord& copy : outcome.copies) {
-            TRY(apply_record(connection, columns, std::move(copy), Origin::ConflictCopy));
+            TRY(apply_record(connection, columns, std::move(copy), Origin::ConflictCopy, stamp));
         }
         return {};
+    }
+
+    // A restored entry deleted here before its record came: the deletion saw the folder's version
+    // only if that is what the entry showed; a version the folder wrote later wins over it.
+    // Whether the record now holds the deletion.
+    Result<bool> delete_as_restored(Database::Locked& connection, const EntryColumns& columns,
+                                    SyncRecord& record, const std::function<Stamp()>& stamp) const {
+        if (!m_config.restored || !record.visible()) {
+            return false;
+        }
+        const auto shown = TRY(sync_store::deleted_before_known(connection, columns, record.id));
+        if (!shown) {
+            return false;
+        }
+        for (std::size_t index = 0; index < sync_field_count; ++index) {
+            if (record.fields.at(index).value != shown->at(index)) {
+                return false;
+            }
+        }
+        record.seen.add(stamp());
+        record.add_deletion(record.seen);
+        return true;
     }
 
     static std::vector<std::string> referred_photos(const SyncRecord& record) {
@@ -419,8 +475,17 @@ class Pass {
         }
         // The photos go first, so that a device reading the file finds them the sooner.
         TRY(m_photos.publish(payload.records, m_problems));
-        const auto [name, sealed] = TRY(seal_next(
-            compact ? SyncFileKind::Snapshot : SyncFileKind::Change, encode_payload(payload)));
+        const std::string plaintext = encode_payload(payload);
+        // Every device refuses to read a file above the limit, so none is written; the seal adds
+        // its nonce and tag.
+        constexpr std::size_t seal_room = 64;
+        if (plaintext.size() + seal_room > m_setting.limits.largest_file) {
+            return AppError::sync_folder_unavailable(
+                "要写入的同步文件有 " + std::to_string(plaintext.size() >> 20U) + " MB，超过上限 " +
+                std::to_string(m_setting.limits.largest_file >> 20U) + " MB");
+        }
+        const auto [name, sealed] =
+            TRY(seal_next(compact ? SyncFileKind::Snapshot : SyncFileKind::Change, plaintext));
         TRY(m_folder.write(m_config.device_id, name, sealed));
         // The records are marked sent with the end of the pass, once the file is on the disk.
         m_counts.sent = static_cast<std::int64_t>(pending.size());

@@ -408,6 +408,34 @@ Result<void> write_placeholder(Database::Locked& connection, const std::string& 
     return {};
 }
 
+Result<bool> is_placeholder(Database::Locked& connection, const std::string& id) {
+    Statement& query = *TRY(connection.prepare_cached(
+        "SELECT EXISTS (SELECT 1 FROM sync_entries WHERE id=?1 AND length(state) = 0)"));
+    const ResetOnExit done(query);
+    TRY(query.bind_text(1, id));
+    TRY(query.step());
+    return TRY(query.column_int64(0)) != 0;
+}
+
+Result<std::optional<std::array<std::string, sync_field_count>>> deleted_before_known(
+    Database::Locked& connection, const EntryColumns& columns, const std::string& id) {
+    using Texts = std::array<std::string, sync_field_count>;
+    if (!TRY(is_placeholder(connection, id))) {
+        return std::optional<Texts>();
+    }
+    Statement& row = *TRY(connection.prepare_cached("SELECT " + columns.select_list() +
+                                                    " FROM sync_tombstones WHERE id=?1"));
+    const ResetOnExit done(row);
+    TRY(row.bind_text(1, id));
+    if (!TRY(row.step())) {
+        return std::optional<Texts>();
+    }
+    const DiaryEntryView entry = TRY(entry_from_row(row));
+    return std::optional<Texts>(Texts{std::string(entry.title), std::string(entry.content),
+                                      std::string(entry.mood), std::string(entry.weather),
+                                      std::string(entry.tags), std::string(entry.date)});
+}
+
 Result<std::vector<DiaryEntry>> unrecorded_entries(Database::Locked& connection,
                                                    const EntryColumns& columns) {
     std::vector<DiaryEntry> entries;
@@ -419,7 +447,9 @@ Result<std::vector<DiaryEntry>> unrecorded_entries(Database::Locked& connection,
         TRY(visit_entries(
             rows, [&](const DiaryEntryView& entry) { entries.push_back(owned_entry(entry)); }));
     }
-    TRY(connection.execute_batch("DELETE FROM sync_entries WHERE length(state) = 0"));
+    TRY(connection.execute_batch(
+        "DELETE FROM sync_tombstones WHERE id IN (SELECT id FROM sync_entries WHERE "
+        "length(state) = 0); DELETE FROM sync_entries WHERE length(state) = 0"));
     return entries;
 }
 

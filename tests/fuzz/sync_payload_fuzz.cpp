@@ -13,12 +13,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     quillnest::SyncRecord merged = payload->records.front();
-    std::uint32_t counter = 0;
     for (const quillnest::SyncRecord& record : payload->records) {
-        (void)quillnest::merge_record(merged, record, [&] {
-            return quillnest::Stamp{.ms = 1, .counter = ++counter, .device = "fuzz"};
-        });
+        (void)quillnest::merge_record(merged, record);
     }
+    (void)merged.visible();
     (void)quillnest::decode_record_state(quillnest::encode_record_state(merged));
     (void)quillnest::encode_payload(*payload);
     return 0;

@@ -2,10 +2,12 @@
 // enough to read: who wins a field, when a conflict copy is made, what a deletion does, and what
 // the folder holds and reveals.
 
+#include "sync/local_changes.hpp"
 #include "sync/sync_file.hpp"
 #include "sync_devices.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <algorithm>
 #include <fstream>
@@ -491,26 +493,73 @@ TEST_F(Sync, AClockFarAheadIsReportedAndTheOtherClockFollowsIt) {
     EXPECT_EQ(entry(1, made["id"])["title"], "这里后来改的");
 }
 
+TEST_F(Sync, AStampOutsideTheWindowIsSkippedAndNeverMovesTheClock) {
+    group.app(1).clock().set_now(group.app(1).clock().now() + std::chrono::days(800));
+    create(1, "两年后");
+    sync(1);
+    sync(0);
+    EXPECT_EQ(titles(0), std::vector<std::string>{});
+    const Json problems = group.ok(0, "get_sync")["problems"];
+    EXPECT_TRUE(std::ranges::any_of(problems, [](const Json& problem) {
+        return problem.get<std::string>().find("条无效同步记录（时间超出范围）") !=
+               std::string::npos;
+    })) << problems;
+    // This clock stayed where it was: a write here now still stamps today.
+    const auto clock_ms = std::stoll(group.app(0).rows("SELECT clock_ms FROM sync_config").at(0));
+    EXPECT_LT(clock_ms, wall_ms(group.app(0).clock().now()) + 60'000);
+}
+
+// Another program's files under the names this one writes, in another device's folder: each is
+// skipped and named under 问题, none is read into memory whole, a pipe does not hold the pass, and
+// the files around them still apply.
+TEST_F(Sync, HostileFilesInADeviceFolderAreSkippedAndReported) {
+    group.app(1).state().sync_limits.largest_file = std::uint64_t{1} << 20U;
+    create(0, "第一篇");
+    sync(0);
+    group.deliver(1, random, Delivery::Everything);
+    const fs::path target = group.device_folder(1, 0);
+    // A sparse file of 3 GB: reading it whole would take that much memory.
+    std::ofstream(target / "0000000050.change").close();
+    fs::resize_file(target / "0000000050.change", std::uintmax_t{3} << 30U);
+    fs::create_symlink("/dev/zero", target / "0000000051.change");
+    ASSERT_EQ(::mkfifo((target / "0000000052.change").c_str(), 0600), 0);
+    fs::create_directory(target / "0000000053.change");
+    ASSERT_EQ(group.ok(1, "sync_now")["received"], 1);
+    EXPECT_EQ(titles(1), std::vector<std::string>{"第一篇"});
+    const auto problems = group.ok(1, "get_sync")["problems"].get<std::vector<std::string>>();
+    const std::string prefix = "已跳过无法读取的同步文件 " + group.device_id(0).substr(0, 8) + "/";
+    for (const std::string& expected : std::vector<std::string>{
+             prefix + "0000000050.change（文件过大，上限 1 MB）",
+             prefix + "0000000051.change（无法打开）", prefix + "0000000052.change（不是普通文件）",
+             prefix + "0000000053.change（不是普通文件）"}) {
+        EXPECT_TRUE(std::ranges::find(problems, expected) != problems.end())
+            << expected << " not in " << Json(problems);
+    }
+}
+
+// The answer of a command on a diary of its own, outside a device group; a rejection fails the test.
+Json call(TestApp& app, std::string_view name, const Json& args = Json::object()) {
+    const Reply reply = app.call(name, args);
+    EXPECT_EQ(reply.outcome, Reply::Outcome::Resolved) << name << ": " << reply.payload;
+    return Json::parse(reply.outcome == Reply::Outcome::Resolved ? reply.payload : "null");
+}
+
+std::set<std::string> titles_of(TestApp& app) {
+    std::set<std::string> found;
+    for (const Json& entry : call(app, "get_entries")) {
+        found.insert(entry["title"].get<std::string>());
+    }
+    return found;
+}
+
 // A restore brings back a diary made before syncing started: it goes on syncing as a new device,
 // takes the folder's version of every entry the folder knows, and sends the rest as new.
 TEST(SyncRestore, ABackupFromBeforeSyncingKeepsSyncingAndRevertsNoOtherComputer) {
     TestApp here(cheap_argon2_cost, fast_temp_directory());
     TestApp there(cheap_argon2_cost, fast_temp_directory());
     const TempDir folder(fast_temp_directory());
-    const auto call = [](TestApp& app, std::string_view name, const Json& args = Json::object()) {
-        const Reply reply = app.call(name, args);
-        EXPECT_EQ(reply.outcome, Reply::Outcome::Resolved) << name << ": " << reply.payload;
-        return Json::parse(reply.outcome == Reply::Outcome::Resolved ? reply.payload : "null");
-    };
     const auto create = [&](TestApp& app, const std::string& title) {
         return call(app, "create_entry", {{"req", {{"title", title}, {"content", "内容"}}}});
-    };
-    const auto titles_of = [&](TestApp& app) {
-        std::set<std::string> found;
-        for (const Json& entry : call(app, "get_entries")) {
-            found.insert(entry["title"].get<std::string>());
-        }
-        return found;
     };
     const std::string sync_folder = folder.path().string();
 
@@ -548,6 +597,41 @@ TEST(SyncRestore, ABackupFromBeforeSyncingKeepsSyncingAndRevertsNoOtherComputer)
     call(there, "sync_now");
     EXPECT_EQ(titles_of(there), expected);
     EXPECT_EQ(call(here, "sync_now"), Json({{"sent", 0}, {"received", 0}, {"conflicts", 0}}));
+}
+
+// Entries of a backup from before syncing, deleted before the first sync after the restore: the
+// deletion holds where the folder still has the version the entry showed, and gives way to an
+// edit the folder made later.
+TEST(SyncRestore, ADeletionBeforeTheFirstSyncAfterARestoreHoldsUnlessTheFolderEditedLater) {
+    TestApp here(cheap_argon2_cost, fast_temp_directory());
+    TestApp there(cheap_argon2_cost, fast_temp_directory());
+    const TempDir folder(fast_temp_directory());
+    call(here, "setup_master_password", {{"password", "pw"}});
+    const Json unchanged =
+        call(here, "create_entry", {{"req", {{"title", "没再改的"}, {"content", "内容"}}}});
+    Json edited =
+        call(here, "create_entry", {{"req", {{"title", "备份时的标题"}, {"content", "内容"}}}});
+    const std::string backup = call(here, "create_backup")["name"];
+    call(here, "set_sync_folder", {{"folder", folder.path().string()}, {"password", "同步"}});
+    edited["title"] = "同步后改的标题";
+    edited.erase("created_at");
+    edited.erase("updated_at");
+    call(here, "update_entry", {{"req", edited}});
+    call(here, "sync_now");
+
+    ASSERT_EQ(here.call("restore_backup", {{"name", backup}}), resolved("null"));
+    call(here, "unlock", {{"password", "pw"}});
+    call(here, "delete_entry", {{"id", unchanged["id"]}});
+    call(here, "delete_entry", {{"id", edited["id"]}});
+    EXPECT_EQ(titles_of(here), std::set<std::string>{});
+    call(here, "sync_now");
+    EXPECT_EQ(titles_of(here), std::set<std::string>{"同步后改的标题"});
+
+    call(there, "setup_master_password", {{"password", "另一台"}});
+    call(there, "set_sync_folder", {{"folder", folder.path().string()}, {"password", "同步"}});
+    call(here, "sync_now");
+    call(there, "sync_now");
+    EXPECT_EQ(titles_of(there), std::set<std::string>{"同步后改的标题"});
 }
 
 TEST(SyncRestore, ABackupUnderAnotherMasterPasswordAsksToJoinAgain) {
