@@ -92,9 +92,9 @@ Result<void> restore_backup(AppState& state, const std::string& name) {
     state.photos.recount();
     // The restored diary goes on syncing. Should that fail, it does not sync, as a backup from
     // before syncing would not, and the folder can be chosen again: the restore itself is done.
-    if (carried) {
+    {
         auto connection = state.db.lock();
-        static_cast<void>(carry_sync(connection, *carried));
+        static_cast<void>(carried ? carry_sync(connection, *carried) : renew_device(connection));
     }
     state.data_key.empty();
     return {};

@@ -28,27 +28,53 @@ Result<void> carry_sync(Database::Locked& connection, const CarriedSync& carried
         config.last_sync_at.reset();
         config.problems.clear();
         config.restored = true;
+        std::vector<KnownDevice> devices = carried.devices;
         if (TRY(sync_store::recording(connection))) {
-            const SyncConfig restored = TRY(sync_store::read_config(connection));
-            if (restored.diary_id == carried.config.diary_id &&
-                restored.folder == carried.config.folder) {
-                return {};
-            }
             // The backup's stamps are exact for the entries it holds, whichever folder it synced
-            // through then, or none.
+            // through then, or none. It goes on as a new device at once: its old id wrote on
+            // after the backup, and a write here under that id could carry a stamp already
+            // taken there.
+            const SyncConfig restored = TRY(sync_store::read_config(connection));
             config.clock = later_clock(restored.clock, config.clock);
             TRY(sync_store::restart(connection, config,
                                     restored.diary_id == config.diary_id
                                         ? sync_store::Resend::Pending
                                         : sync_store::Resend::All));
+            devices.push_back({.device_id = restored.device_id,
+                               .device_name = restored.device_name,
+                               .last_seen_at = "",
+                               .applied = 0});
         } else {
             TRY(sync_store::create(connection, config));
         }
-        for (const KnownDevice& device : carried.devices) {
+        for (const KnownDevice& device : devices) {
             TRY(sync_store::write_device(connection, device));
         }
         for (const std::string& id : carried.known_ids) {
             TRY(sync_store::write_placeholder(connection, id));
+        }
+        return {};
+    });
+}
+
+Result<void> renew_device(Database::Locked& connection) {
+    return connection.transaction([&]() -> Result<void> {
+        if (!TRY(sync_store::recording(connection))) {
+            return {};
+        }
+        SyncConfig config = TRY(sync_store::read_config(connection));
+        std::vector<KnownDevice> devices = TRY(sync_store::read_devices(connection));
+        devices.push_back({.device_id = config.device_id,
+                           .device_name = config.device_name,
+                           .last_seen_at = "",
+                           .applied = 0});
+        config.device_id = new_device_id();
+        config.next_sequence = 1;
+        config.last_sync_at.reset();
+        config.problems.clear();
+        TRY(sync_store::restart(connection, config, sync_store::Resend::Pending));
+        for (const KnownDevice& device : devices) {
+            TRY(sync_store::write_device(connection, device));
         }
         return {};
     });

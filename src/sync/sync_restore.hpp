@@ -21,11 +21,15 @@ struct CarriedSync {
 // Read from the diary about to be replaced; nothing when it does not sync.
 Result<std::optional<CarriedSync>> sync_to_carry(Database::Locked& connection);
 
-// Written into the restored diary, unless it syncs through the same folder as the same synced
-// diary already: a backup made while syncing, which finds in its device folder the files it did
-// not write and takes a new id by itself. Otherwise the restored diary syncs as a new device; the
-// entries the folder knows take the folder's version at the next sync, and the others are sent
-// as new.
+// Written into the restored diary, which syncs on as a new device: a backup that holds the
+// entries' stamps keeps them and reads its old device's files as another's; for one made before
+// syncing, the entries the folder knows take the folder's version at the next sync, and the
+// others are sent as new.
 Result<void> carry_sync(Database::Locked& connection, const CarriedSync& carried);
+
+// For a restored diary that brings its own sync along, the diary it replaced not syncing: it goes
+// on as a new device at once, since its old id wrote on after the backup and a write here under
+// that id could carry a stamp already taken there.
+Result<void> renew_device(Database::Locked& connection);
 
 }  // namespace quillnest

@@ -537,7 +537,7 @@ TEST_F(Sync, HostileFilesInADeviceFolderAreSkippedAndReported) {
     }
 }
 
-// The answer of a command on a diary of its own, outside a device group; a rejection fails the test.
+// The answer of a command on a diary outside a device group; a rejection fails the test.
 Json call(TestApp& app, std::string_view name, const Json& args = Json::object()) {
     const Reply reply = app.call(name, args);
     EXPECT_EQ(reply.outcome, Reply::Outcome::Resolved) << name << ": " << reply.payload;
@@ -645,9 +645,12 @@ TEST(SyncRestore, ABackupUnderAnotherMasterPasswordAsksToJoinAgain) {
         resolved("null"));
     ASSERT_EQ(here.call("restore_backup", {{"name", backup}}), resolved("null"));
     ASSERT_EQ(here.call("unlock", {{"password", "旧密码"}}), resolved("null"));
-    EXPECT_EQ(here.call("sync_now"),
-              rejected("同步数据无法读取: "
-                       "同步密钥无法解开（恢复的备份用的是另一个主密码），请停止同步后重新加入"));
+    const Reply unreadable = rejected(
+        "同步数据无法读取: 同步密钥无法解开（恢复的备份用的是另一个主密码），请停止同步后重新加入");
+    EXPECT_EQ(here.call("sync_now"), unreadable);
+    // The master password can still change meanwhile; the key stays as unreadable as it was.
+    ASSERT_EQ(here.call("setup_master_password", {{"password", "第三个密码"}}), resolved("null"));
+    EXPECT_EQ(here.call("sync_now"), unreadable);
     ASSERT_EQ(here.call("set_sync_folder", {{"folder", nullptr}}), resolved("null"));
     ASSERT_EQ(
         here.call("set_sync_folder", {{"folder", folder.path().string()}, {"password", "同步"}}),

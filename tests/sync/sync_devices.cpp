@@ -224,10 +224,11 @@ void DeviceGroup::drop_junk(std::size_t device, std::mt19937& random) {
 std::set<int> DeviceGroup::knowledge_in_folder(std::size_t device) {
     std::set<int> known;
     for (std::size_t owner = 0; owner < m_devices.size(); ++owner) {
+        std::vector<fs::path> folders = written_folders(device, owner);
         if (owner == device) {
-            continue;
+            folders.pop_back();
         }
-        for (const fs::path& written : written_folders(device, owner)) {
+        for (const fs::path& written : folders) {
             for (const auto& [name, path] : sync_files_in(written)) {
                 const auto found = m_published.find(written.filename().string() + "/" + name);
                 if (found != m_published.end() && read_bytes(path) == found->second.bytes) {
@@ -239,11 +240,28 @@ std::set<int> DeviceGroup::knowledge_in_folder(std::size_t device) {
     return known;
 }
 
+void DeviceGroup::follow_id(std::size_t device) {
+    const std::string id = device_id(device);
+    if (!id.empty() && id != m_ids.at(device).back()) {
+        m_ids.at(device).push_back(id);
+    }
+}
+
 void DeviceGroup::published(std::size_t device, const std::set<int>& known) {
+    follow_id(device);
     for (const auto& [name, path] : sync_files_in(device_folder(device, device))) {
         m_published.try_emplace(m_ids.at(device).back() + "/" + name,
                                 Published{.bytes = read_bytes(path), .known = known});
     }
+}
+
+bool DeviceGroup::ever_published(std::size_t device, int id) const {
+    return std::ranges::any_of(m_ids.at(device), [&](const std::string& device_id) {
+        const std::string prefix = device_id + "/";
+        return std::ranges::any_of(m_published, [&](const auto& file) {
+            return file.first.starts_with(prefix) && file.second.known.contains(id);
+        });
+    });
 }
 
 Json DeviceGroup::sorted_entries(std::size_t device) {

@@ -58,10 +58,16 @@ class DeviceGroup {
     // Leaves the kind of files file-sync tools leave behind in `device`'s folder.
     void drop_junk(std::size_t device, std::mt19937& random);
 
-    // What the writers of the whole files in `device`'s folder had seen when they wrote them.
+    // What the writers of the whole files in `device`'s folder had seen when they wrote them,
+    // its own files under earlier ids among them.
     std::set<int> knowledge_in_folder(std::size_t device);
-    // Notes the files `device` has written since it was last asked, with what it had seen.
+    // Notes the files `device` has written since it was last asked, with what it had seen; a
+    // device that took a new id (a restored diary) is followed under it.
     void published(std::size_t device, const std::set<int>& known);
+    // Follows `device` under the id it has now, when that is a new one (a restored diary).
+    void follow_id(std::size_t device);
+    // Whether a file `device` wrote under any of its ids had seen `id`.
+    [[nodiscard]] bool ever_published(std::size_t device, int id) const;
 
     // The device's entries and export, in id order, for comparing across devices.
     nlohmann::json sorted_entries(std::size_t device);

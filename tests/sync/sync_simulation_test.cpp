@@ -3,11 +3,13 @@
 // temporary and conflict files in. Random commands on random devices, stops and joins again among
 // them, then everything delivered. What must hold then:
 // - every device holds the same entries and the same export;
-// - an entry is gone only if some device deleted it having seen, for each field, a write of it
-//   that no later write had replaced;
-// - a present entry holds, for each field, a write that no write made after seeing it replaced;
+// - an entry is gone only if some device deleted it while showing, in each field, a write that no
+//   device showing it replaced;
+// - a present entry holds, in each field, a write that no device showing it replaced;
 // - every title and content written is in its entry or a conflict copy, unless a device that had
 //   shown it replaced it or deleted the entry.
+// A write replaces what its device showed when it was made: a device shows the latest write it
+// has, so that is the oracle's order of writes, whatever the stamps are.
 
 #include "sync_devices.hpp"
 
@@ -26,32 +28,29 @@ using Json = nlohmann::json;
 
 constexpr std::size_t device_count = 3;
 
-// A title or content that the oracle follows: who wrote it, what the writer had seen then, and
-// the value it replaced there.
+// A title or content that the oracle follows, and the value it replaced where it was written.
 struct Write {
     int id = 0;
     std::string field;
     std::string value;
     std::string replaced;
-    std::set<int> known;
 };
 
-// A deletion, what its device had seen, and what the entry showed.
+// A deletion, and what the entry showed where it was deleted.
 struct Deletion {
+    int id = 0;
     std::string entry;
-    std::set<int> known;
-    std::string title;
-    std::string content;
+    std::map<std::string, std::string> shown;
 };
 
 // The fields the oracle follows write by write: values unique to each write.
 const std::array<std::string, 3> followed_fields{"title", "content", "tags"};
 
-// One write of one field of an entry, with what its device had seen when it wrote.
+// One write of one field of an entry, and the value it replaced where it was written.
 struct FieldWriteSeen {
     int id = 0;
     std::string value;
-    std::set<int> known;
+    std::string replaced;
 };
 
 bool shows(const std::string& field, const std::string& shown, const std::string& value) {
@@ -67,7 +66,7 @@ class Simulation {
         for (int step = 0; step < steps; ++step) {
             m_group.advance_clocks(pick(0, 3000), pick(0, 40) == 0 ? pick(0, 2) : -1);
             const std::size_t device = static_cast<std::size_t>(pick(0, device_count - 1));
-            const int action = pick(0, 99);
+            const int action = pick(0, 104);
             if (action < 15) {
                 create(device);
             } else if (action < 40) {
@@ -85,11 +84,21 @@ class Simulation {
                 m_group.drop_junk(device, m_random);
             } else if (action < 98) {
                 stop_or_join(device);
-            } else if (m_offline.contains(device)) {
-                m_offline.erase(device);
+            } else if (action < 100) {
+                toggle_offline(device);
+            } else if (action < 103) {
+                back_up(device);
             } else {
-                m_offline.insert(device);
+                restore(device);
             }
+        }
+    }
+
+    void toggle_offline(std::size_t device) {
+        if (m_offline.contains(device)) {
+            m_offline.erase(device);
+        } else {
+            m_offline.insert(device);
         }
     }
 
@@ -114,6 +123,7 @@ class Simulation {
     }
 
     void check() {
+        drop_withdrawn();
         const Json first = m_group.sorted_entries(0);
         for (const auto& [id, fields] : m_fields) {
             const auto shown =
@@ -150,12 +160,30 @@ class Simulation {
   private:
     using FieldWrites = std::map<std::string, std::vector<FieldWriteSeen>>;
 
-    // The writes of a field that no write made after seeing them replaced.
+    void drop_withdrawn() {
+        const auto withdrawn = [&](int id) {
+            return std::ranges::any_of(m_withdrawn,
+                                       [&](const std::set<int>& ids) { return ids.contains(id); });
+        };
+        std::erase_if(m_writes, [&](const Write& write) { return withdrawn(write.id); });
+        std::erase_if(m_deletions,
+                      [&](const Deletion& deletion) { return withdrawn(deletion.id); });
+        for (auto& [id, fields] : m_fields) {
+            for (auto& [field, writes] : fields) {
+                std::erase_if(writes,
+                              [&](const FieldWriteSeen& write) { return withdrawn(write.id); });
+            }
+            std::erase_if(fields, [](const auto& field) { return field.second.empty(); });
+        }
+        std::erase_if(m_fields, [](const auto& entry) { return entry.second.empty(); });
+    }
+
+    // The writes of a field that no device showing them replaced.
     static std::vector<const FieldWriteSeen*> latest(const std::vector<FieldWriteSeen>& writes) {
         std::vector<const FieldWriteSeen*> found;
         for (const FieldWriteSeen& write : writes) {
             if (std::ranges::none_of(writes, [&](const FieldWriteSeen& later) {
-                    return later.known.contains(write.id);
+                    return later.replaced == write.value;
                 })) {
                 found.push_back(&write);
             }
@@ -168,7 +196,7 @@ class Simulation {
         return std::ranges::any_of(m_deletions, [&](const Deletion& deletion) {
             return deletion.entry == id && std::ranges::all_of(fields, [&](const auto& field) {
                        return std::ranges::any_of(latest(field.second), [&](const auto* write) {
-                           return deletion.known.contains(write->id);
+                           return deletion.shown.at(field.first) == write->value;
                        });
                    });
         });
@@ -176,8 +204,8 @@ class Simulation {
 
     // Notes a write of a followed field of entry `id`, under the write id of `write`.
     void follow(const std::string& id, const std::string& field, const std::string& value,
-                int write, const std::set<int>& known) {
-        m_fields[id][field].push_back({.id = write, .value = value, .known = known});
+                int write, const std::string& replaced) {
+        m_fields[id][field].push_back({.id = write, .value = value, .replaced = replaced});
     }
 
     int pick(int low, int high) { return std::uniform_int_distribution(low, high)(m_random); }
@@ -188,24 +216,20 @@ class Simulation {
     // entry showing it.
     bool superseded(const Write& write) const {
         const bool replaced = std::ranges::any_of(m_writes, [&](const Write& later) {
-            return later.field == write.field && later.known.contains(write.id) &&
-                   shows(write.field, later.replaced, write.value);
+            return later.field == write.field && shows(write.field, later.replaced, write.value);
         });
         return replaced || std::ranges::any_of(m_deletions, [&](const Deletion& deletion) {
-                   return deletion.known.contains(write.id) &&
-                          shows(write.field,
-                                write.field == "title" ? deletion.title : deletion.content,
-                                write.value);
+                   return shows(write.field, deletion.shown.at(write.field), write.value);
                });
     }
 
     Write note(std::size_t device, const std::string& field, const std::string& replaced) {
         const int id = ++m_next_write;
+        m_writers[id] = device;
         Write write{.id = id,
                     .field = field,
                     .value = field + "-" + std::to_string(id),
-                    .replaced = replaced,
-                    .known = known(device)};
+                    .replaced = replaced};
         known(device).insert(id);
         return write;
     }
@@ -218,9 +242,9 @@ class Simulation {
             device, "create_entry",
             {{"req", {{"title", title.value}, {"content", content.value}, {"tags", tags}}}});
         const std::string id = entry["id"].get<std::string>();
-        follow(id, "title", title.value, title.id, title.known);
-        follow(id, "content", content.value, content.id, title.known);
-        follow(id, "tags", tags, title.id, title.known);
+        follow(id, "title", title.value, title.id, "");
+        follow(id, "content", content.value, content.id, "");
+        follow(id, "tags", tags, title.id, "");
         tell(std::to_string(device) + " create " + entry["id"].get<std::string>().substr(0, 8) +
              " " + title.value + " " + content.value);
         m_writes.push_back(std::move(title));
@@ -264,10 +288,10 @@ class Simulation {
         m_group.ok(device, "update_entry", {{"req", request}});
         const std::string id = request["id"].get<std::string>();
         for (const Write& write : writes) {
-            follow(id, write.field, write.value, write.id, write.known);
+            follow(id, write.field, write.value, write.id, write.replaced);
         }
         if (tags) {
-            follow(id, "tags", tags->value, tags->id, tags->known);
+            follow(id, "tags", tags->value, tags->id, tags->replaced);
         }
         tell(std::to_string(device) + " update " + request["id"].get<std::string>().substr(0, 8) +
              " " + request.dump());
@@ -281,12 +305,57 @@ class Simulation {
         if (!entry) {
             return;
         }
-        m_deletions.push_back({.entry = (*entry)["id"].get<std::string>(),
-                               .known = known(device),
-                               .title = (*entry)["title"].get<std::string>(),
-                               .content = (*entry)["content"].get<std::string>()});
+        // A deletion is followed like a write, so that the files its device writes tell that
+        // they hold it.
+        const int id = ++m_next_write;
+        m_writers[id] = device;
+        Deletion deletion{.id = id, .entry = (*entry)["id"].get<std::string>(), .shown = {}};
+        for (const std::string& field : followed_fields) {
+            deletion.shown[field] = (*entry)[field].get<std::string>();
+        }
+        m_deletions.push_back(std::move(deletion));
+        known(device).insert(id);
         m_group.ok(device, "delete_entry", {{"id", (*entry)["id"]}});
         tell(std::to_string(device) + " delete " + (*entry)["id"].get<std::string>().substr(0, 8));
+    }
+
+    void back_up(std::size_t device) {
+        const Json made = m_group.ok(device, "create_backup");
+        m_backups.at(device).push_back({.name = made["name"].get<std::string>(),
+                                        .known = known(device),
+                                        .mark = m_next_write,
+                                        .withdrawn = m_withdrawn.at(device)});
+        tell(std::to_string(device) + " backup");
+    }
+
+    // The diary goes back to a backup: what its device did since and never put into a file it
+    // wrote is gone with it, and it knows what it knew then until it reads the folder again.
+    void restore(std::size_t device) {
+        if (m_backups.at(device).empty()) {
+            return;
+        }
+        const auto& backups = m_backups.at(device);
+        const Backup backup =
+            backups.at(static_cast<std::size_t>(pick(0, static_cast<int>(backups.size()) - 1)));
+        m_group.ok(device, "restore_backup", {{"name", backup.name}});
+        m_group.ok(device, "unlock", {{"password", "主密码" + std::to_string(device)}});
+        // What the backup held comes back with it; what its device did since and never put into
+        // a file goes.
+        std::set<int>& withdrawn = m_withdrawn.at(device);
+        withdrawn = backup.withdrawn;
+        for (int id = backup.mark + 1; id <= m_next_write; ++id) {
+            if (m_writers.at(id) == device && !m_group.ever_published(device, id)) {
+                withdrawn.insert(id);
+            }
+        }
+        known(device) = backup.known;
+        m_group.follow_id(device);
+        if (m_group.ok(device, "get_sync")["enabled"].get<bool>()) {
+            m_stopped.erase(device);
+        } else {
+            m_stopped.insert(device);
+        }
+        tell(std::to_string(device) + " restore " + backup.name);
     }
 
     // A stopped device keeps writing; joining again it reads the folder in its first pass.
@@ -332,6 +401,20 @@ class Simulation {
     // The followed fields' writes of every entry made in the run, by entry id.
     std::map<std::string, FieldWrites> m_fields;
     std::set<std::size_t> m_stopped;
+    struct Backup {
+        std::string name;
+        std::set<int> known;
+        // The last write or deletion made before it.
+        int mark = 0;
+        // The writes and deletions of its device that earlier restores had undone by then.
+        std::set<int> withdrawn;
+    };
+    // Who made each write and deletion, by id.
+    std::map<int, std::size_t> m_writers;
+    // For each device, its writes and deletions a restore undid: they never reached a file, and
+    // the diary that made them went back to before them.
+    std::array<std::vector<Backup>, device_count> m_backups;
+    std::array<std::set<int>, device_count> m_withdrawn;
     int m_next_write = 0;
 };
 
