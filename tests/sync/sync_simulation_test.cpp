@@ -1,7 +1,7 @@
 // Three diaries syncing through a carrier that misbehaves the way file-sync tools do: it delivers
 // files late, out of order, twice, half at first, deletions before creations, and drops its own
-// temporary and conflict files in. Random commands on random devices, stops and joins again among
-// them, then everything delivered. What must hold then:
+// temporary and conflict files in. Random commands on random devices, passes cut short, stops and
+// joins again, backups and restores among them, then everything delivered. What must hold then:
 // - every device holds the same entries and the same export;
 // - an entry is gone only if some device deleted it while showing, in each field, a write that no
 //   device showing it replaced;
@@ -11,6 +11,7 @@
 // A write replaces what its device showed when it was made: a device shows the latest write it
 // has, so that is the oracle's order of writes, whatever the stamps are.
 
+#include "failing_vfs.hpp"
 #include "sync_devices.hpp"
 
 #include <gtest/gtest.h>
@@ -73,8 +74,10 @@ class Simulation {
                 update(device);
             } else if (action < 48) {
                 remove(device);
-            } else if (action < 72) {
+            } else if (action < 69) {
                 sync(device);
+            } else if (action < 72) {
+                sync_cut_short(device);
             } else if (action < 94) {
                 if (!m_offline.contains(device)) {
                     const bool changed = m_group.deliver(device, m_random, Delivery::Misbehaving);
@@ -358,6 +361,22 @@ class Simulation {
         tell(std::to_string(device) + " restore " + backup.name);
     }
 
+    // A pass whose writes to the diary start failing at a random moment, as when the process is
+    // killed: what it committed stays, what it was committing is rolled back, and the files it
+    // wrote stay in the folder.
+    void sync_cut_short(std::size_t device) {
+        if (m_stopped.contains(device)) {
+            return;
+        }
+        const std::set<int> learned = m_group.knowledge_in_folder(device);
+        known(device).insert(learned.begin(), learned.end());
+        m_disk.fail_after(pick(0, 64 * 1024), SQLITE_FULL);
+        const Reply reply = m_group.app(device).call("sync_now");
+        m_disk.heal();
+        tell(std::to_string(device) + " sync cut short: " + reply.payload);
+        m_group.published(device, known(device));
+    }
+
     // A stopped device keeps writing; joining again it reads the folder in its first pass.
     void stop_or_join(std::size_t device) {
         if (m_stopped.erase(device) > 0) {
@@ -392,6 +411,8 @@ class Simulation {
     }
 
     std::mt19937 m_random;
+    // Made before the devices, so that every diary's connection goes through it.
+    FailingVfs m_disk;
     DeviceGroup m_group;
     bool m_tell;
     std::array<std::set<int>, device_count> m_known;
