@@ -36,7 +36,7 @@ std::string size_text(double bytes) {
 
 std::string bench_line(const Figure& figure) {
     std::array<char, 64> tail{};
-    const double ratio = figure.ours / figure.floor;
+    const double ratio = figure.ratio.value_or(figure.ours / figure.floor);
     if (figure.target > 0) {
         static_cast<void>(std::snprintf(tail.data(), tail.size(), "ratio=%.2f target=%.2f", ratio,
                                         figure.target));

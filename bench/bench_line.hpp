@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 namespace quillnest::bench {
@@ -13,6 +14,8 @@ struct Figure {
     double floor;
     double target;
     Unit unit = Unit::Seconds;
+    // The ratio shown, when it is not ours over floor (a median of ratios, say).
+    std::optional<double> ratio = std::nullopt;
 };
 
 // "BENCH <name> ours=<value><unit> floor=<value><unit> ratio=<ours/floor> target=<max ratio>"

@@ -2,6 +2,7 @@
 
 #include "bench_line.hpp"
 
+#include <chrono>
 #include <exception>
 #include <iostream>
 
@@ -54,6 +55,45 @@ bool run_pairs(Collector& collector, std::span<const Pair> pairs) {
                   << '\n';
     }
     return true;
+}
+
+Figure interleaved_figure(const std::string& name, double target, int rounds,
+                          const Interleaved& work) {
+    const auto timed = [](const std::function<void()>& body) {
+        const auto start = std::chrono::steady_clock::now();
+        body();
+        return std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    };
+    const auto median = [](std::vector<double> values) {
+        std::ranges::sort(values);
+        const std::size_t middle = values.size() / 2;
+        return values.size() % 2 == 1 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+    };
+    std::vector<double> ours;
+    std::vector<double> floors;
+    std::vector<double> ratios;
+    for (int round = 0; round < rounds; ++round) {
+        double mine = 0;
+        double floor = 0;
+        if (round % 2 == 0) {
+            work.prepare();
+            mine = timed(work.ours);
+            floor = timed(work.floor);
+        } else {
+            floor = timed(work.floor);
+            work.prepare();
+            mine = timed(work.ours);
+        }
+        ours.push_back(mine);
+        floors.push_back(floor);
+        ratios.push_back(mine / floor);
+    }
+    return {.name = name,
+            .ours = median(ours),
+            .floor = median(floors),
+            .target = target,
+            .unit = Unit::Seconds,
+            .ratio = median(ratios)};
 }
 
 int bench_main(int argc, char** argv, int (*run)(int, char**)) {

@@ -1,8 +1,11 @@
 #pragma once
 
+#include "bench_line.hpp"
+
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
+#include <functional>
 #include <map>
 #include <span>
 #include <string>
@@ -50,6 +53,19 @@ void add(const std::string& name, Body body) {
         ->UseRealTime()
         ->Unit(benchmark::kMillisecond);
 }
+
+// A figure measured in interleaved rounds, for work whose floor varies more from one moment to
+// the next than the work does: each round times one run of `ours` (after an untimed `prepare`)
+// and one of `floor`, taking turns at going first. Ours and floor are the medians of their times,
+// and the ratio is the median of the rounds' ratios, so that a slow spell that falls on one round
+// moves neither side alone.
+struct Interleaved {
+    std::function<void()> prepare;
+    std::function<void()> ours;
+    std::function<void()> floor;
+};
+Figure interleaved_figure(const std::string& name, double target, int rounds,
+                          const Interleaved& work);
 
 // A benchmark program's `main`: runs `run`, and turns anything it throws into a message on
 // standard error and a failing status.

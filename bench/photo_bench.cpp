@@ -32,7 +32,6 @@ namespace fs = std::filesystem;
 
 constexpr std::array pairs{
     Pair{"photo_add_12mp", 1.50},
-    Pair{"sync_photo", 3.00},
 };
 
 struct ImageUnref {
@@ -146,31 +145,28 @@ int run(int argc, char** argv) {
     // Compacting comes once in many passes and is not part of carrying one photo.
     writer->sync_limits.compact_after_files = std::numeric_limits<std::size_t>::max();
     writer->sync_limits.compact_after_bytes = std::numeric_limits<std::uintmax_t>::max();
-    std::string display;
-    std::string thumbnail;
-    add("sync_photo/ours", [&](benchmark::State& state) {
-        for (auto _ : state) {
-            state.PauseTiming();
-            const std::string id = nlohmann::json::parse(
-                checked(dispatch(*writer, "add_photo", std::string_view(add_args))))["id"];
-            const std::string entry =
-                nlohmann::json{{"req", {{"title", "照片"}, {"content", "![](media:" + id + ")"}}}}
+    std::string entry;
+    std::string id;
+    const auto add_one = [&] {
+        id = nlohmann::json::parse(
+            checked(dispatch(*writer, "add_photo", std::string_view(add_args))))["id"];
+        entry = nlohmann::json{{"req", {{"title", "照片"}, {"content", "![](media:" + id + ")"}}}}
                     .dump();
-            state.ResumeTiming();
-            checked(dispatch(*writer, "create_entry", std::string_view(entry)));
-            checked(dispatch(*writer, "sync_now", std::string_view("{}")));
-            carry(writer_folder, reader_folder, writer_id);
-            checked(dispatch(*reader, "sync_now", std::string_view("{}")));
-            state.PauseTiming();
-            if (!reader->photos.holds(id)) {
-                state.SkipWithError("the photo did not arrive");
-                break;
-            }
-            display = read_whole(reader->photos.folder() / id);
-            thumbnail = read_whole(reader->photos.folder() / (id + ".thumb"));
-            state.ResumeTiming();
+    };
+    const auto carry_one = [&] {
+        checked(dispatch(*writer, "create_entry", std::string_view(entry)));
+        checked(dispatch(*writer, "sync_now", std::string_view("{}")));
+        carry(writer_folder, reader_folder, writer_id);
+        checked(dispatch(*reader, "sync_now", std::string_view("{}")));
+        if (!reader->photos.holds(id)) {
+            throw std::runtime_error("the photo did not arrive");
         }
-    });
+    };
+    // One photo carried before measuring, so that the floor moves the bytes ours moves.
+    add_one();
+    carry_one();
+    const std::string display = read_whole(reader->photos.folder() / id);
+    const std::string thumbnail = read_whole(reader->photos.folder() / (id + ".thumb"));
 
     // The floor moves the same bytes the plainest way: the two copies put in place in one
     // folder as one file, copied to another, and put in place there as two files.
@@ -181,18 +177,26 @@ int run(int argc, char** argv) {
         fs::create_directories(folder);
     }
     long long serial = 0;
-    add("sync_photo/floor", [&](benchmark::State& state) {
-        const std::string carried = display + thumbnail;
-        for (auto _ : state) {
-            const std::string name = std::to_string(++serial);
-            write_flushed(floor_from, name, carried);
-            fs::copy_file(floor_from / name, floor_to / name);
-            write_flushed(floor_media, name, display);
-            write_flushed(floor_media, name + ".thumb", thumbnail);
-        }
-    });
+    const std::string carried = display + thumbnail;
+    const auto floor_one = [&] {
+        const std::string name = std::to_string(++serial);
+        write_flushed(floor_from, name, carried);
+        fs::copy_file(floor_from / name, floor_to / name);
+        write_flushed(floor_media, name, display);
+        write_flushed(floor_media, name + ".thumb", thumbnail);
+    };
 
-    return run_pairs(collector, pairs) ? 0 : 1;
+    if (!run_pairs(collector, pairs)) {
+        return 1;
+    }
+    // Both sides are a few flushed files, whose time on this machine's disk varies more between
+    // moments than the work does: measured in interleaved rounds.
+    constexpr int sync_photo_rounds = 15;
+    std::cout << bench_line(interleaved_figure(
+                     "sync_photo", 3.00, sync_photo_rounds,
+                     {.prepare = add_one, .ours = carry_one, .floor = floor_one}))
+              << '\n';
+    return 0;
 }
 
 }  // namespace

@@ -101,11 +101,19 @@ constexpr const char* insert_sql =
     "INSERT INTO diary_entries (id,title,content,mood,weather,tags,date,created_at,updated_at) "
     "VALUES (?1,?2,?3,?4,?5,?6,?7,?8,?9)";
 
+constexpr const char* update_sql =
+    "UPDATE diary_entries SET title=?2, content=?3, mood=?4, weather=?5, tags=?6, date=?7, "
+    "created_at=?8, updated_at=?9 WHERE id=?1";
+
 constexpr std::array pairs{
     Pair{"sync_join_10k", 2.00},
     Pair{"sync_change", 3.00},
-    Pair{"sync_change_io", 0.0, "sync_change/floor"},
+    Pair{"sync_change_io", 0.0},
+    Pair{"sync_catch_up_1000", 2.00},
 };
+
+// How many entries `sync_catch_up_1000` edits, one in ten of the diary's.
+constexpr std::size_t caught_up_edits = 1'000;
 
 // About the size of the change file of one edit in `sync_change`.
 constexpr std::size_t change_file_bytes = 620;
@@ -256,12 +264,36 @@ int run(int argc, char** argv) {
         }
     });
 
-    // One commit of the entry on the writer and one of it on the reader.
+    // The floor of carrying one change is the disk's part of it, with none of the work around
+    // it: the edit's commit, a change-sized file written under a temporary name, flushed,
+    // renamed and its folder flushed, and the carrier's copy of it.
     const auto floor_diary =
         open_diary(workspace.diary("change-floor"), rows, production_argon2_cost);
-    const RawConnection raw_floor(floor_diary->db.path());
+    RawConnection raw_floor(floor_diary->db.path());
     long long serial = 0;
-    add("sync_change/floor", [&](benchmark::State& state) {
+    const fs::path io_from = workspace.file("change-io-from");
+    const fs::path io_to = workspace.file("change-io-to");
+    fs::create_directories(io_from);
+    fs::create_directories(io_to);
+    const std::string change_bytes(change_file_bytes, 'x');
+    const auto disk_part = [&](benchmark::State& state) {
+        RawStatement insert(raw_floor, insert_sql);
+        Row row = rows.at(rows.size() / 2);
+        for (auto _ : state) {
+            row.id = "io-" + std::to_string(++serial);
+            insert.bind_row(row);
+            insert.run();
+            const std::string name = std::to_string(serial) + ".change";
+            write_flushed(io_from, name, change_bytes);
+            fs::copy_file(io_from / name, io_to / name);
+        }
+    };
+    add("sync_change/floor", disk_part);
+    // Only reported: the disk's part beside two plain commits (one of the entry on the writer,
+    // one on the reader) shows how much of a change the way files are written takes on this
+    // machine.
+    add("sync_change_io/ours", disk_part);
+    add("sync_change_io/floor", [&](benchmark::State& state) {
         RawStatement insert(raw_floor, insert_sql);
         Row row = rows.at(rows.size() / 2);
         for (auto _ : state) {
@@ -273,24 +305,104 @@ int run(int argc, char** argv) {
         }
     });
 
-    // The disk's part of carrying one change, without any of the work around it: the edit's
-    // commit, the change file put in place, and the carrier's copy of it. Only reported: it shows
-    // how much of `sync_change` the way files are written takes by itself on this machine.
-    const fs::path io_from = workspace.file("change-io-from");
-    const fs::path io_to = workspace.file("change-io-to");
-    fs::create_directories(io_from);
-    fs::create_directories(io_to);
-    const std::string change_bytes(change_file_bytes, 'x');
-    add("sync_change_io/ours", [&](benchmark::State& state) {
-        RawStatement insert(raw_floor, insert_sql);
-        Row row = rows.at(rows.size() / 2);
+    // One device edits 1,000 of the 10,000 entries and syncs; the other catches up. Each has a
+    // folder of its own, and the writer never compacts, so that every round carries change
+    // files alone.
+    const auto far_writer =
+        open_diary(workspace.diary("catch-up-writer"), rows, production_argon2_cost);
+    const fs::path far_writer_folder = workspace.file("catch-up-folder-writer");
+    fs::create_directories(far_writer_folder);
+    checked(
+        dispatch(*far_writer, "set_sync_folder", std::string_view(folder_args(far_writer_folder))));
+    compact(*far_writer);
+    far_writer->sync_limits.compact_after_files = std::numeric_limits<std::size_t>::max();
+    far_writer->sync_limits.compact_after_bytes = std::numeric_limits<std::uintmax_t>::max();
+    const SyncConfig far_config = config_of(*far_writer);
+    const fs::path far_reader_folder = workspace.file("catch-up-folder-reader");
+    fs::create_directories(sync_root(far_reader_folder));
+    fs::copy_file(sync_root(far_writer_folder) / "diary.json",
+                  sync_root(far_reader_folder) / "diary.json");
+    carry(far_writer_folder, far_reader_folder, far_config.device_id);
+    const auto far_reader =
+        open_diary(workspace.diary("catch-up-reader"), {}, production_argon2_cost);
+    checked(
+        dispatch(*far_reader, "set_sync_folder", std::string_view(folder_args(far_reader_folder))));
+    std::vector<Editor> editors;
+    for (std::size_t index = 0; index < caught_up_edits; ++index) {
+        editors.emplace_back(rows.at(index * (rows.size() / caught_up_edits)));
+    }
+    // The 1,000 edits written and their change file carried: the newest change file.
+    const auto edit_and_carry = [&] {
+        for (Editor& editor : editors) {
+            checked(dispatch(*far_writer, "update_entry", std::string_view(editor.next_args())));
+        }
+        checked(dispatch(*far_writer, "sync_now", std::string_view("{}")));
+        carry(far_writer_folder, far_reader_folder, far_config.device_id);
+        fs::path newest;
+        for (const auto& item :
+             fs::directory_iterator(device_folder(far_reader_folder, far_config.device_id))) {
+            if (item.path().extension() == ".change" && item.path() > newest) {
+                newest = item.path();
+            }
+        }
+        return newest;
+    };
+    const auto catch_up = [&] {
+        long long received = 0;
+        for (int pass = 0; pass < 4 && received < static_cast<long long>(caught_up_edits); ++pass) {
+            received +=
+                Json::parse(checked(dispatch(*far_reader, "sync_now", std::string_view("{}"))))
+                    .at("received")
+                    .get<long long>();
+        }
+        return received;
+    };
+    add("sync_catch_up_1000/ours", [&](benchmark::State& state) {
         for (auto _ : state) {
-            row.id = "io-" + std::to_string(++serial);
-            insert.bind_row(row);
-            insert.run();
-            const std::string name = std::to_string(serial) + ".change";
-            write_flushed(io_from, name, change_bytes);
-            fs::copy_file(io_from / name, io_to / name);
+            state.PauseTiming();
+            edit_and_carry();
+            state.ResumeTiming();
+            const long long received = catch_up();
+            state.PauseTiming();
+            if (received != static_cast<long long>(caught_up_edits)) {
+                state.SkipWithError("the edits did not all arrive");
+                break;
+            }
+            state.ResumeTiming();
+        }
+    });
+
+    // The floor reads one such change file, opens it with AES-GCM and updates the same rows in
+    // one transaction with one prepared statement.
+    const fs::path sample = edit_and_carry();
+    if (catch_up() != static_cast<long long>(caught_up_edits)) {
+        throw std::runtime_error("the catch-up sample did not arrive");
+    }
+    const auto sample_name = parse_file_name(sample.filename().string());
+    if (!sample_name) {
+        throw std::runtime_error("unexpected change file in the bench folder");
+    }
+    const std::string sample_data =
+        file_associated_data(far_config.diary_id, far_config.device_id, *sample_name);
+    const std::array<unsigned char, 32> far_key = sync_key_of(*far_writer);
+    std::vector<Row> edited;
+    for (std::size_t index = 0; index < caught_up_edits; ++index) {
+        Row row = rows.at(index * (rows.size() / caught_up_edits));
+        row.content += "\n改了。";
+        edited.push_back(std::move(row));
+    }
+    add("sync_catch_up_1000/floor", [&](benchmark::State& state) {
+        for (auto _ : state) {
+            benchmark::DoNotOptimize(raw_gcm_open(far_key, sample_data, read_whole(sample)));
+            raw_floor.execute("BEGIN");
+            {
+                RawStatement update(raw_floor, update_sql);
+                for (const Row& row : edited) {
+                    update.bind_row(row);
+                    update.run();
+                }
+            }
+            raw_floor.execute("COMMIT");
         }
     });
 

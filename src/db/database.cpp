@@ -19,9 +19,12 @@ constexpr int busy_timeout_ms = 5000;
 // A transaction that writes many rows (a device joining a synced diary, an import, a restore,
 // sealing every entry) keeps up to 2,048 changed pages (8 MB) in memory until it commits, rather
 // than writing them into the log whenever the default cache of about 500 pages fills; the cache
-// drops back to its default size once the transaction ends.
+// drops back to its default size once the transaction ends. The file is read through a memory
+// map of up to 256 MB: a sync pass looks up a thousand scattered rows and their stamps, and
+// each page the small cache no longer holds costs a system call without it.
 constexpr const char* connection_pragmas =
-    "PRAGMA journal_mode=WAL; PRAGMA foreign_keys=ON; PRAGMA cache_spill=2048;";
+    "PRAGMA journal_mode=WAL; PRAGMA foreign_keys=ON; PRAGMA cache_spill=2048; "
+    "PRAGMA mmap_size=268435456;";
 
 // One statement a line, each written as it will stand in sqlite_master.
 constexpr const char* schema =

@@ -307,10 +307,11 @@ Result<void> write_record(Database::Locked& connection, const EntryColumns& colu
     // A shown entry's text is in the diary, a deleted one's kept aside.
     const bool shown = record.visible();
     const std::string table = shown ? "diary_entries" : "sync_tombstones";
-    Statement& remove = *TRY(connection.prepare_cached(
-        "DELETE FROM " + std::string(shown ? "sync_tombstones" : "diary_entries") +
-        " WHERE id=?1"));
-    {
+    // Only an entry that some deletion has met can have text kept aside.
+    if (!shown || !record.deletions.empty()) {
+        Statement& remove = *TRY(connection.prepare_cached(
+            "DELETE FROM " + std::string(shown ? "sync_tombstones" : "diary_entries") +
+            " WHERE id=?1"));
         const ResetOnExit done(remove);
         TRY(remove.bind_text(1, record.id));
         TRY(remove.step());

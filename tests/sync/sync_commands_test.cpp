@@ -552,6 +552,32 @@ std::set<std::string> titles_of(TestApp& app) {
     return found;
 }
 
+// A join whose first pass cannot write: the diary has joined and says why its pass failed, and
+// choosing the folder again goes on as the same device.
+TEST(SyncJoin, AFirstPassThatFailsLeavesAJoinedDiaryThatRetriesAsTheSameDevice) {
+    TestApp app(cheap_argon2_cost, fast_temp_directory());
+    const TempDir folder(fast_temp_directory());
+    call(app, "setup_master_password", {{"password", "pw"}});
+    call(app, "create_entry", {{"req", {{"title", "等着发出"}, {"content", "内容"}}}});
+    const fs::path devices = folder.path() / "quillnest-sync" / "devices";
+    fs::create_directories(devices.parent_path());
+    // Where the device folders go stands a file.
+    std::ofstream(devices) << "不是文件夹";
+    const Json join = {{"folder", folder.path().string()}, {"password", "同步"}};
+    EXPECT_EQ(app.call("set_sync_folder", join), resolved("null"));
+    const Json status = call(app, "get_sync");
+    EXPECT_TRUE(status["enabled"]);
+    EXPECT_FALSE(status["problems"].empty());
+    EXPECT_EQ(status["pending_changes"], 1);
+
+    fs::remove(devices);
+    EXPECT_EQ(app.call("set_sync_folder", join), resolved("null"));
+    const Json again = call(app, "get_sync");
+    EXPECT_EQ(again["device_id"], status["device_id"]);
+    EXPECT_EQ(again["problems"], Json::array());
+    EXPECT_EQ(again["pending_changes"], 0);
+}
+
 // A restore brings back a diary made before syncing started: it goes on syncing as a new device,
 // takes the folder's version of every entry the folder knows, and sends the rest as new.
 TEST(SyncRestore, ABackupFromBeforeSyncingKeepsSyncingAndRevertsNoOtherComputer) {
