@@ -20,7 +20,7 @@ SANITIZE_DIR ?= build-sanitize
 # A sanitizer's report names files and lines, which is all the debugging information it reads.
 SANITIZE_FLAGS = -O2 -gline-tables-only -DNDEBUG
 # The sync simulation's seeded runs under the sanitizers, which make each run several times slower.
-SANITIZE_SYNC_RUNS ?= 300
+SANITIZE_SYNC_RUNS ?= 1000
 FUZZ_DIR = $(SANITIZE_DIR)
 FUZZ_SECONDS ?= 300
 FUZZ_TARGETS = dispatch cli_line base64 phc unwrap import arguments sync_payload sync_diary_file \
