@@ -1,6 +1,7 @@
 #include "sync/local_changes.hpp"
 
 #include "commands/clock.hpp"
+#include "sync/record_bounds.hpp"
 #include "sync/sync_store.hpp"
 
 #include <algorithm>
@@ -54,10 +55,13 @@ Result<void> record_entry_written(Database::Locked& connection, const EntryColum
 
 Result<void> record_unrecorded_entries(Database::Locked& connection, const EntryColumns& columns,
                                        WallTime now) {
+    const WallTime earliest{std::chrono::milliseconds(earliest_stamp_ms)};
     std::vector<std::pair<WallTime, DiaryEntry>> entries;
     for (DiaryEntry& entry : TRY(sync_store::unrecorded_entries(connection, columns))) {
-        // A time that does not read, or lies ahead, is no better known than now.
-        const WallTime changed = std::min(parse_rfc3339(entry.updated_at).value_or(now), now);
+        // A time that does not read, or lies ahead, is no better known than now; one before the
+        // earliest stamp another device takes in is as old as a stamp can be.
+        const WallTime changed =
+            std::min(std::max(parse_rfc3339(entry.updated_at).value_or(now), earliest), now);
         entries.emplace_back(changed, std::move(entry));
     }
     // The clock stamps each write at its own time only while the times rise.

@@ -578,6 +578,32 @@ TEST(SyncJoin, AFirstPassThatFailsLeavesAJoinedDiaryThatRetriesAsTheSameDevice) 
     EXPECT_EQ(again["pending_changes"], 0);
 }
 
+// Entries a diary held before it first synced join as of when each last changed, and an entry
+// last changed before the earliest stamp a device takes in still reaches the others.
+TEST(SyncJoin, EntriesFromBeforeSyncingJoinAsOfTheirLastChangeHoweverOld) {
+    TestApp here(cheap_argon2_cost, fast_temp_directory());
+    TestApp there(cheap_argon2_cost, fast_temp_directory());
+    const TempDir folder(fast_temp_directory());
+    call(here, "setup_master_password", {{"password", "pw"}});
+    const Json document = {{"diary_entries",
+                            {{{"id", "1f0c6a9e-1d2f-4a3b-8c4d-5e6f7a8b9c0d"},
+                              {"title", "一九九五年"},
+                              {"content", "旧日记"},
+                              {"mood", "😊"},
+                              {"weather", "☀️"},
+                              {"tags", ""},
+                              {"date", "1995-05-01"},
+                              {"created_at", "1995-05-01T08:00:00+00:00"},
+                              {"updated_at", "1995-05-01T08:00:00+00:00"}}}}};
+    call(here, "import_data", {{"json", document.dump()}});
+    const Json join = {{"folder", folder.path().string()}, {"password", "同步"}};
+    call(here, "set_sync_folder", join);
+    call(there, "setup_master_password", {{"password", "另一台"}});
+    call(there, "set_sync_folder", join);
+    EXPECT_EQ(titles_of(there), std::set<std::string>{"一九九五年"});
+    EXPECT_EQ(call(there, "get_sync")["problems"], Json::array());
+}
+
 // A restore brings back a diary made before syncing started: it goes on syncing as a new device,
 // takes the folder's version of every entry the folder knows, and sends the rest as new.
 TEST(SyncRestore, ABackupFromBeforeSyncingKeepsSyncingAndRevertsNoOtherComputer) {
