@@ -2,6 +2,27 @@
 
 namespace quillnest {
 
+namespace {
+
+// `config` as a device of its own that has written nothing yet and not synced.
+SyncConfig as_new_device(SyncConfig config) {
+    config.device_id = new_device_id();
+    config.next_sequence = 1;
+    config.last_sync_at.reset();
+    config.problems.clear();
+    return config;
+}
+
+// The device `config` was, met again as another whose files are read from the first.
+KnownDevice as_unread_device(const SyncConfig& config) {
+    return {.device_id = config.device_id,
+            .device_name = config.device_name,
+            .last_seen_at = "",
+            .applied = 0};
+}
+
+}  // namespace
+
 Result<std::optional<CarriedSync>> sync_to_carry(Database::Locked& connection) {
     if (!TRY(sync_store::enabled(connection))) {
         return std::optional<CarriedSync>();
@@ -10,10 +31,7 @@ Result<std::optional<CarriedSync>> sync_to_carry(Database::Locked& connection) {
                         .devices = TRY(sync_store::read_devices(connection)),
                         .known_ids = TRY(sync_store::known_ids(connection))};
     // This device's own files hold what the folder knows of the diary being replaced.
-    carried.devices.push_back({.device_id = carried.config.device_id,
-                               .device_name = carried.config.device_name,
-                               .last_seen_at = "",
-                               .applied = 0});
+    carried.devices.push_back(as_unread_device(carried.config));
     for (KnownDevice& device : carried.devices) {
         device.applied = 0;
     }
@@ -22,11 +40,7 @@ Result<std::optional<CarriedSync>> sync_to_carry(Database::Locked& connection) {
 
 Result<void> carry_sync(Database::Locked& connection, const CarriedSync& carried) {
     return connection.transaction([&]() -> Result<void> {
-        SyncConfig config = carried.config;
-        config.device_id = new_device_id();
-        config.next_sequence = 1;
-        config.last_sync_at.reset();
-        config.problems.clear();
+        SyncConfig config = as_new_device(carried.config);
         config.restored = true;
         std::vector<KnownDevice> devices = carried.devices;
         if (TRY(sync_store::recording(connection))) {
@@ -40,10 +54,7 @@ Result<void> carry_sync(Database::Locked& connection, const CarriedSync& carried
                                     restored.diary_id == config.diary_id
                                         ? sync_store::Resend::Pending
                                         : sync_store::Resend::All));
-            devices.push_back({.device_id = restored.device_id,
-                               .device_name = restored.device_name,
-                               .last_seen_at = "",
-                               .applied = 0});
+            devices.push_back(as_unread_device(restored));
         } else {
             TRY(sync_store::create(connection, config));
         }
@@ -62,17 +73,10 @@ Result<void> renew_device(Database::Locked& connection) {
         if (!TRY(sync_store::recording(connection))) {
             return {};
         }
-        SyncConfig config = TRY(sync_store::read_config(connection));
+        const SyncConfig restored = TRY(sync_store::read_config(connection));
         std::vector<KnownDevice> devices = TRY(sync_store::read_devices(connection));
-        devices.push_back({.device_id = config.device_id,
-                           .device_name = config.device_name,
-                           .last_seen_at = "",
-                           .applied = 0});
-        config.device_id = new_device_id();
-        config.next_sequence = 1;
-        config.last_sync_at.reset();
-        config.problems.clear();
-        TRY(sync_store::restart(connection, config, sync_store::Resend::Pending));
+        devices.push_back(as_unread_device(restored));
+        TRY(sync_store::restart(connection, as_new_device(restored), sync_store::Resend::Pending));
         for (const KnownDevice& device : devices) {
             TRY(sync_store::write_device(connection, device));
         }

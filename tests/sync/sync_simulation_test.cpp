@@ -368,8 +368,7 @@ class Simulation {
         if (m_stopped.contains(device)) {
             return;
         }
-        const std::set<int> learned = m_group.knowledge_in_folder(device);
-        known(device).insert(learned.begin(), learned.end());
+        learn(device);
         m_disk.fail_after(pick(0, 64 * 1024), SQLITE_FULL);
         const Reply reply = m_group.app(device).call("sync_now");
         m_disk.heal();
@@ -380,8 +379,7 @@ class Simulation {
     // A stopped device keeps writing; joining again it reads the folder in its first pass.
     void stop_or_join(std::size_t device) {
         if (m_stopped.erase(device) > 0) {
-            const std::set<int> learned = m_group.knowledge_in_folder(device);
-            known(device).insert(learned.begin(), learned.end());
+            learn(device);
             m_group.join(device, known(device));
             tell(std::to_string(device) + " join");
         } else {
@@ -395,12 +393,17 @@ class Simulation {
         if (m_stopped.contains(device)) {
             return Json{{"sent", 0}, {"received", 0}, {"conflicts", 0}};
         }
-        const std::set<int> learned = m_group.knowledge_in_folder(device);
-        known(device).insert(learned.begin(), learned.end());
+        learn(device);
         Json counts = m_group.ok(device, "sync_now");
         tell(std::to_string(device) + " sync " + counts.dump());
         m_group.published(device, known(device));
         return counts;
+    }
+
+    // Takes in what the whole files in the device's folder had seen, as a pass there reads them.
+    void learn(std::size_t device) {
+        const std::set<int> learned = m_group.knowledge_in_folder(device);
+        known(device).insert(learned.begin(), learned.end());
     }
 
     // A replayed seed tells what it does, step by step.
