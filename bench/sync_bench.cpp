@@ -385,20 +385,23 @@ int run(int argc, char** argv) {
     const std::string sample_data =
         file_associated_data(far_config.diary_id, far_config.device_id, *sample_name);
     const std::array<unsigned char, 32> far_key = sync_key_of(*far_writer);
+    // Each round gives the rows text they do not hold yet, as the edits do: SQLite leaves a page
+    // untouched when a row is written back with the bytes it already has.
     std::vector<Row> edited;
     for (std::size_t index = 0; index < caught_up_edits; ++index) {
-        Row row = rows.at(index * (rows.size() / caught_up_edits));
-        row.content += "\n改了。";
-        edited.push_back(std::move(row));
+        edited.push_back(rows.at(index * (rows.size() / caught_up_edits)));
     }
+    long long floor_round = 0;
     add("sync_catch_up_1000/floor", [&](benchmark::State& state) {
         for (auto _ : state) {
+            const std::string added = "\n改了第 " + std::to_string(++floor_round) + " 次。";
             benchmark::DoNotOptimize(raw_gcm_open(far_key, sample_data, read_whole(sample)));
             raw_floor.execute("BEGIN");
             {
                 RawStatement update(raw_floor, update_sql);
                 for (const Row& row : edited) {
                     update.bind_row(row);
+                    update.bind_text(3, row.content + added);
                     update.run();
                 }
             }
