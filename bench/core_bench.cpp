@@ -11,9 +11,9 @@
 #include "models/backup_name.hpp"
 #include "raw_sqlite.hpp"
 
-#include <argon2.h>
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
+#include <sodium.h>
 
 #include <array>
 #include <filesystem>
@@ -110,15 +110,19 @@ void rewrite_texts(RawConnection& connection, const std::vector<Row>& rows) {
     connection.execute("COMMIT");
 }
 
+// Through libsodium, the faster of the two Argon2 libraries on this machine.
 void raw_argon2_twice() {
     const std::array<unsigned char, 16> salt{1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14, 15, 16};
     std::array<unsigned char, 32> output{};
     const std::string_view secret(password);
+    if (sodium_init() < 0) {
+        throw std::runtime_error("libsodium does not start");
+    }
     for (int i = 0; i < 2; ++i) {
-        if (argon2id_hash_raw(production_argon2_cost.passes, production_argon2_cost.memory_kib,
-                              production_argon2_cost.lanes, secret.data(), secret.size(),
-                              salt.data(), salt.size(), output.data(),
-                              output.size()) != ARGON2_OK) {
+        if (crypto_pwhash_argon2id(output.data(), output.size(), secret.data(), secret.size(),
+                                   salt.data(), production_argon2_cost.passes,
+                                   std::size_t{production_argon2_cost.memory_kib} * 1024U,
+                                   crypto_pwhash_argon2id_ALG_ARGON2ID13) != 0) {
             throw std::runtime_error("argon2 failed");
         }
         benchmark::DoNotOptimize(output);

@@ -5,7 +5,7 @@ set -euo pipefail
 
 packages=(
   g++ make cmake pkg-config
-  libsqlite3-dev libssl-dev libargon2-dev nlohmann-json3-dev
+  libsqlite3-dev libssl-dev libargon2-dev libsodium-dev nlohmann-json3-dev
   libgtest-dev libgmock-dev libbenchmark-dev libx11-dev
   clang-format-19 clang-tidy-22 clang-19 libclang-rt-19-dev ccache
   libgtk-3-dev libwebkit2gtk-4.1-dev libbrotli-dev librsvg2-dev

@@ -1,6 +1,7 @@
 #include "crypto/argon2_hash.hpp"
 
 #include <argon2.h>
+#include <sodium.h>
 
 #include <limits>
 #include <utility>
@@ -28,6 +29,40 @@ std::uint8_t* input(std::span<const unsigned char> bytes) {
     return const_cast<std::uint8_t*>(bytes.data());
 }
 
+// libsodium computes Argon2id version 1.3 over one lane with a 16-byte salt and no associated
+// data, the shape of everything this program derives, giving the same bytes as the reference
+// library several milliseconds sooner through its vector code. Anything else, such as a verifier
+// another implementation wrote, goes to the reference library.
+bool sodium_computes(std::span<const unsigned char> password, const Argon2Inputs& inputs) {
+    static const bool ready = sodium_init() >= 0;
+    const std::uint64_t memory_bytes = std::uint64_t{inputs.cost.memory_kib} * 1024U;
+    return ready && inputs.variant == Argon2Variant::Id && inputs.version == argon2_version_13 &&
+           inputs.cost.lanes == 1 && inputs.salt.size() == crypto_pwhash_argon2id_SALTBYTES &&
+           inputs.associated_data.empty() &&
+           inputs.output_length >= crypto_pwhash_argon2id_BYTES_MIN &&
+           inputs.output_length <= crypto_pwhash_argon2id_BYTES_MAX &&
+           password.size() <= crypto_pwhash_argon2id_PASSWD_MAX &&
+           inputs.cost.passes >= crypto_pwhash_argon2id_OPSLIMIT_MIN &&
+           inputs.cost.passes <= crypto_pwhash_argon2id_OPSLIMIT_MAX &&
+           memory_bytes >= crypto_pwhash_argon2id_MEMLIMIT_MIN &&
+           memory_bytes <= crypto_pwhash_argon2id_MEMLIMIT_MAX;
+}
+
+Decoded<SecretBytes> sodium_hash(std::span<const unsigned char> password,
+                                 const Argon2Inputs& inputs) {
+    SecretBytes output(inputs.output_length);
+    // The password is bytes; libsodium only reads them through its char pointer.
+    // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast): same bytes, another type
+    const auto* text = reinterpret_cast<const char*>(password.data());
+    if (crypto_pwhash_argon2id(output.bytes().data(), output.bytes().size(), text, password.size(),
+                               inputs.salt.data(), inputs.cost.passes,
+                               std::size_t{inputs.cost.memory_kib} * 1024U,
+                               crypto_pwhash_argon2id_ALG_ARGON2ID13) != 0) {
+        return std::unexpected(argon2_error_message(ARGON2_MEMORY_ALLOCATION_ERROR));
+    }
+    return output;
+}
+
 }  // namespace
 
 Decoded<SecretBytes> argon2_hash(std::span<const unsigned char> password,
@@ -41,6 +76,9 @@ Decoded<SecretBytes> argon2_hash(std::span<const unsigned char> password,
         if (size > most) {
             return std::unexpected(argon2_error_message(refusal));
         }
+    }
+    if (sodium_computes(password, inputs)) {
+        return sodium_hash(password, inputs);
     }
     SecretBytes output(inputs.output_length);
     argon2_context context{};

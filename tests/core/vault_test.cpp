@@ -4,6 +4,7 @@
 #include "crypto/key_derivation.hpp"
 #include "test_support.hpp"
 
+#include <argon2.h>
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <openssl/evp.h>
@@ -94,6 +95,43 @@ std::vector<std::string> record(TestApp& app) {
 Bytes slot(TestApp& app) {
     const auto key = require_unlocked(app.state());
     return key ? Bytes(key->bytes().begin(), key->bytes().end()) : Bytes{};
+}
+
+// Two libraries compute Argon2 here, chosen by the shape of the inputs; whichever computes it,
+// the bytes are the reference implementation's, or every stored verifier and key would stop
+// opening.
+TEST(Argon2, EveryShapeOfInputsGivesTheReferenceBytes) {
+    struct Case {
+        const char* name;
+        Argon2Cost cost;
+        std::size_t salt_bytes;
+        std::size_t output_bytes;
+        std::string_view password;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"production cost",          production_argon2_cost,                         16, 32, "正确的马 battery"},
+        {"cheapest cost",            {.memory_kib = 8,    .passes = 1, .lanes = 1},  16, 32, "pw"},
+        {"empty password",           {.memory_kib = 64,   .passes = 3, .lanes = 1},  16, 32, ""},
+        {"longer output",            {.memory_kib = 64,   .passes = 1, .lanes = 1},  16, 64, "pw"},
+        {"two lanes",                {.memory_kib = 64,   .passes = 2, .lanes = 2},  16, 32, "pw"},
+        {"longer salt",              {.memory_kib = 64,   .passes = 2, .lanes = 1},  32, 32, "pw"},
+        {"short output",             {.memory_kib = 64,   .passes = 2, .lanes = 1},  16, 8,  "pw"},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Bytes salt = filled(c.salt_bytes, 7);
+        const auto ours = argon2_hash(
+            bytes_of(c.password), {.cost = c.cost, .salt = salt, .output_length = c.output_bytes});
+        ASSERT_TRUE(ours.has_value());
+        Bytes reference(c.output_bytes);
+        ASSERT_EQ(argon2id_hash_raw(c.cost.passes, c.cost.memory_kib, c.cost.lanes,
+                                    c.password.data(), c.password.size(), salt.data(), salt.size(),
+                                    reference.data(), reference.size()),
+                  ARGON2_OK);
+        EXPECT_EQ(Bytes(ours->bytes().begin(), ours->bytes().end()), reference);
+    }
 }
 
 TEST(Vault, SetupUnlocksAndEveryLaterUnlockGivesBackTheSameDataKey) {
