@@ -10,8 +10,11 @@
 #include <sys/stat.h>
 
 #include <algorithm>
+#include <atomic>
 #include <fstream>
+#include <limits>
 #include <set>
+#include <thread>
 
 namespace quillnest::testing {
 
@@ -535,6 +538,74 @@ TEST_F(Sync, HostileFilesInADeviceFolderAreSkippedAndReported) {
         EXPECT_TRUE(std::ranges::find(problems, expected) != problems.end())
             << expected << " not in " << Json(problems);
     }
+}
+
+// A file that changes under the passes reading it, growing or replaced through a rename by a
+// link, a pipe or a file too large, is applied as it stood when opened or skipped and reported:
+// every pass answers, none waits on the pipe or reads past the limit.
+TEST_F(Sync, AFileChangingWhilePassesReadItIsAppliedWholeOrSkipped) {
+    group.app(0).state().sync_limits.compact_after_files = std::numeric_limits<std::size_t>::max();
+    group.app(1).state().sync_limits.largest_file = std::uint64_t{1} << 20U;
+    for (const char* title : {"一", "二", "三"}) {
+        create(0, title);
+        group.ok(0, "sync_now");
+    }
+    // Without the second file the third is read again at every pass, since the progress waits at
+    // the gap.
+    const fs::path from = group.device_folder(0, 0);
+    const fs::path into = group.device_folder(1, 0);
+    fs::create_directories(into);
+    for (const char* name : {"0000000001.change", "0000000003.change"}) {
+        fs::copy_file(from / name, into / name);
+    }
+    const fs::path target = into / "0000000003.change";
+    std::string whole;
+    {
+        std::ifstream in(target, std::ios::binary);
+        whole.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    std::atomic<bool> done = false;
+    std::thread changer([&] {
+        const fs::path aside = into / ".replacement";
+        for (int round = 0; !done; ++round) {
+            std::error_code ignored;
+            fs::remove(aside, ignored);
+            switch (round % 5) {
+                case 0:
+                    std::ofstream(target, std::ios::binary | std::ios::app)
+                        << std::string(4096, 'x');
+                    continue;
+                case 1:
+                    fs::create_symlink("/dev/zero", aside);
+                    break;
+                case 2:
+                    static_cast<void>(::mkfifo(aside.c_str(), 0600));
+                    break;
+                case 3:
+                    std::ofstream(aside).close();
+                    fs::resize_file(aside, std::uintmax_t{3} << 30U);
+                    break;
+                default:
+                    std::ofstream(aside, std::ios::binary) << whole;
+                    break;
+            }
+            fs::rename(aside, target, ignored);
+        }
+    });
+    for (int pass = 0; pass < 40; ++pass) {
+        const Reply reply = group.app(1).call("sync_now");
+        ASSERT_EQ(reply.outcome, Reply::Outcome::Resolved) << reply.payload;
+    }
+    done = true;
+    changer.join();
+    // Whatever the changer left there, a pipe perhaps, goes before the file is put back.
+    fs::remove(target);
+    std::ofstream(target, std::ios::binary) << whole;
+    group.ok(1, "sync_now");
+    EXPECT_EQ(titles(1), (std::vector<std::string>{"一", "三"}));
+    settle();
+    EXPECT_EQ(titles(1), (std::vector<std::string>{"一", "三", "二"}));
+    EXPECT_EQ(group.sorted_entries(0), group.sorted_entries(1));
 }
 
 // The answer of a command on a diary outside a device group; a rejection fails the test.
