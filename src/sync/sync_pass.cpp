@@ -138,18 +138,26 @@ class Pass {
     // another machine (a restored backup, a copied data directory) and both go on writing: this
     // copy takes a new id, and reads the old one's files as another device's.
     Result<void> check_own_files() {
-        for (const FoundFile& file : m_folder.files(m_config.device_id)) {
+        const std::vector<FoundFile> own = m_folder.files(m_config.device_id);
+        if (own.empty()) {
+            return {};
+        }
+        const auto written = TRY([&] {
+            auto connection = m_setting.db.lock();
+            return sync_store::written_tags(connection);
+        }());
+        for (const FoundFile& file : own) {
             // The tag is all that is compared, and the end of a file is all it takes to read
             // it: this device's snapshot is the size of the whole diary.
             auto end = m_folder.read_last(file.path, AesGcm::tag_bytes);
             if (!end) {
                 continue;
             }
-            auto connection = m_setting.db.lock();
-            const auto tag = TRY(sync_store::written_tag(connection, file.name.sequence));
-            if (tag && *tag == file_tag(*end)) {
+            const auto tag = written.find(file.name.sequence);
+            if (tag != written.end() && tag->second == file_tag(*end)) {
                 continue;
             }
+            auto connection = m_setting.db.lock();
             const std::string old_id = m_config.device_id;
             return connection.transaction([&]() -> Result<void> {
                 SyncConfig config = TRY(sync_store::read_config(connection));

@@ -510,16 +510,15 @@ Result<void> remember_written(Database::Locked& connection, std::int64_t sequenc
     return {};
 }
 
-Result<std::optional<std::string>> written_tag(Database::Locked& connection,
-                                               std::int64_t sequence) {
-    Statement& row =
-        *TRY(connection.prepare_cached("SELECT tag FROM sync_written WHERE sequence=?1"));
-    const ResetOnExit done(row);
-    TRY(row.bind_int64(1, sequence));
-    if (!TRY(row.step())) {
-        return std::optional<std::string>();
+Result<std::map<std::int64_t, std::string>> written_tags(Database::Locked& connection) {
+    Statement& rows = *TRY(connection.prepare_cached("SELECT sequence, tag FROM sync_written"));
+    const ResetOnExit done(rows);
+    std::map<std::int64_t, std::string> tags;
+    while (TRY(rows.step())) {
+        const std::int64_t sequence = TRY(rows.column_int64(0));
+        tags.emplace(sequence, TRY(rows.column_text(1)));
     }
-    return std::optional<std::string>(TRY(row.column_text(0)));
+    return tags;
 }
 
 Result<void> forget_written(Database::Locked& connection, std::int64_t before) {

@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -110,7 +111,7 @@ Result<void> write_device(Database::Locked& connection, const KnownDevice& devic
 // file another copy of the diary wrote under the same name.
 Result<void> remember_written(Database::Locked& connection, std::int64_t sequence,
                               const std::string& tag);
-Result<std::optional<std::string>> written_tag(Database::Locked& connection, std::int64_t sequence);
+Result<std::map<std::int64_t, std::string>> written_tags(Database::Locked& connection);
 // Forgets the files numbered below `before`: all of them for a new device id, or those a snapshot
 // has replaced.
 Result<void> forget_written(Database::Locked& connection, std::int64_t before);
