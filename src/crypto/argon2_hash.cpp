@@ -51,9 +51,10 @@ bool sodium_computes(std::span<const unsigned char> password, const Argon2Inputs
 Decoded<SecretBytes> sodium_hash(std::span<const unsigned char> password,
                                  const Argon2Inputs& inputs) {
     SecretBytes output(inputs.output_length);
-    // The password is bytes; libsodium only reads them through its char pointer.
+    // The password is bytes; libsodium only reads them through its char pointer, which must
+    // point somewhere even for an empty password.
     // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast): same bytes, another type
-    const auto* text = reinterpret_cast<const char*>(password.data());
+    const char* text = password.empty() ? "" : reinterpret_cast<const char*>(password.data());
     if (crypto_pwhash_argon2id(output.bytes().data(), output.bytes().size(), text, password.size(),
                                inputs.salt.data(), inputs.cost.passes,
                                std::size_t{inputs.cost.memory_kib} * 1024U,
