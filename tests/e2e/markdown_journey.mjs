@@ -54,6 +54,62 @@ const HOSTILE = [
 ].join('\n\n');
 const TOO_DEEP = `${'> '.repeat(300)}很深`;
 
+// Spaces and blank lines as people type them: runs, indentation, a poem's, several blank lines.
+const SPACED = [
+  '  两个  空格的第一行',
+  '第二行  两个空格',
+  '    缩进四个空格',
+  '',
+  '',
+  '',
+  '三个空行之后',
+  '',
+  '- 清单  两个空格',
+  '- [ ] 没做',
+  '- [x] 做了',
+].join('\n');
+const SPACED_PARAGRAPH = '  两个  空格的第一行\n第二行  两个空格\n    缩进四个空格';
+
+const pad = (value) => String(value).padStart(2, '0');
+const now = new Date();
+const today = `${now.getFullYear()}-${pad(now.getMonth() + 1)}-${pad(now.getDate())}`;
+// On 29 February the nearest earlier year with that day is four years back.
+const lastYear = `${now.getFullYear() - (today.endsWith('-02-29') ? 4 : 1)}${today.slice(4)}`;
+
+// The text an element shows, with its whitespace as drawn.
+const DRAWN_TEXT = `return document.evaluate(arguments[0], document, null, XPathResult.FIRST_ORDERED_NODE_TYPE, null)
+  .singleNodeValue.innerText;`;
+
+// Each task box against what it is drawn on: the edge of an open box, and the fill of a ticked
+// one, the parts that show where it is and what it says.
+const TASK_BOX_CONTRAST = `
+  const channels = (colour) => colour.match(/[\\d.]+/g).map(Number);
+  const luminance = (colour) => {
+    const [r, g, b] = channels(colour).slice(0, 3).map((value) => {
+      const c = value / 255;
+      return c <= 0.03928 ? c / 12.92 : ((c + 0.055) / 1.055) ** 2.4;
+    });
+    return 0.2126 * r + 0.7152 * g + 0.0722 * b;
+  };
+  const contrast = (one, other) => {
+    const [light, dark] = [luminance(one), luminance(other)].sort((a, b) => b - a);
+    return (light + 0.05) / (dark + 0.05);
+  };
+  const behind = (element) => {
+    for (let at = element.parentElement; at; at = at.parentElement) {
+      const colour = getComputedStyle(at).backgroundColor;
+      if (channels(colour)[3] !== 0) {
+        return colour;
+      }
+    }
+    return getComputedStyle(document.body).backgroundColor;
+  };
+  return [...document.querySelectorAll('article .task-box')].map((box) => {
+    const style = getComputedStyle(box);
+    const shown = box.classList.contains('done') ? style.backgroundColor : style.borderTopColor;
+    return contrast(shown, behind(box));
+  });`;
+
 export function markdownJourney(appearance, shots) {
   let session;
 
@@ -65,13 +121,13 @@ export function markdownJourney(appearance, shots) {
     await session?.end();
   });
 
-  async function create(title, content) {
+  async function create(title, content, date = null) {
     const done = await session.executeAsync(
       `const done = arguments[arguments.length - 1];
        ${PAGE_INVOKE}
-       invoke('create_entry', { req: { title: arguments[0], content: arguments[1], mood: '😊', weather: '☀️' } })
+       invoke('create_entry', { req: { title: arguments[0], content: arguments[1], mood: '😊', weather: '☀️', date: arguments[2] } })
          .then(done);`,
-      [title, content],
+      [title, content, date],
     );
     assert.equal(done.err, undefined, JSON.stringify(done));
   }
@@ -101,8 +157,8 @@ export function markdownJourney(appearance, shots) {
       '/p/del[text()="没有"]',
       '/h3[text()="做了什么"]',
       '/ul/li/ol/li[text()="牛肉面"]',
-      '/ul/li[@class="task"]/input[@type="checkbox"][@aria-label="已完成"]',
-      '/ul/li[@class="task"]/input[@type="checkbox"][@aria-label="未完成"]',
+      '/ul/li[@class="task"]/span[@role="checkbox"][@aria-checked="true"][@aria-label="已完成"]',
+      '/ul/li[@class="task"]/span[@role="checkbox"][@aria-checked="false"][@aria-label="未完成"]',
       '/blockquote/p',
       '/table/tbody/tr/td[text()="电影"]',
       '/p/code[text()="git log"]',
@@ -143,6 +199,45 @@ export function markdownJourney(appearance, shots) {
     // Deeper than the parser follows, the text is shown as typed rather than cut short.
     await session.click(byText('😊 很深'));
     await session.find("//article//*[contains(@class, 'entry-plain')][contains(text(), '很深')]");
+  });
+
+  test(`spaces and blank lines stay as typed in the view, the preview and 那年今日 (${appearance})`, async () => {
+    await create('空格', SPACED, lastYear);
+    await session.click(byText('锁定'));
+    await session.type(byPlaceholder('主密码'), PASSWORD);
+    await session.click(byText('解锁'));
+
+    const card = "//section[.//h2[text()='那年今日']]//button[contains(., '空格')]/div[2]";
+    await session.find(card);
+    assert.equal(await session.execute(DRAWN_TEXT, [card]), '  两个  空格的第一行');
+    await session.click(card);
+    const body = "//article//*[contains(@class, 'entry-markdown')]";
+    await session.find(`${body}/p[2][text()='三个空行之后']`);
+    assert.equal(await session.execute(DRAWN_TEXT, [`${body}/p[1]`]), SPACED_PARAGRAPH);
+    assert.equal(await session.execute(DRAWN_TEXT, [`${body}/ul/li[1]`]), '清单  两个空格');
+    // Three blank lines: the one that parts two paragraphs and two empty lines more.
+    const gap = await session.execute(
+      `const [first, second] = document.querySelectorAll('article .entry-markdown > p');
+       const line = parseFloat(getComputedStyle(first).lineHeight);
+       return (second.getBoundingClientRect().top - first.getBoundingClientRect().bottom) / line;`,
+    );
+    assert.ok(gap >= 2 && gap < 3, `the blank lines take ${gap} lines`);
+    const contrasts = await session.execute(TASK_BOX_CONTRAST);
+    assert.equal(contrasts.length, 2);
+    for (const ratio of contrasts) {
+      assert.ok(ratio >= 3, `a task box stands ${ratio.toFixed(2)}:1 against the page`);
+    }
+    await session.find(`${body}/ul/li[@class="task"]/span[@role="checkbox"][@aria-checked="false"][@aria-label="未完成"]`);
+    await keep(session, `${shots}-spaces`);
+    await expectAccessible(session, `spaces as typed (${appearance})`);
+
+    await session.click("//article//button[@aria-label='编辑']");
+    await session.click("//*[@role='toolbar']//button[normalize-space(.)='预览']");
+    const preview = "//section[@aria-label='预览']//*[contains(@class, 'entry-markdown')]";
+    assert.equal(await session.execute(DRAWN_TEXT, [`${preview}/p[1]`]), SPACED_PARAGRAPH);
+    await keep(session, `${shots}-spaces-preview`);
+    await session.click("//*[@role='dialog']//button[@aria-label='关闭']");
+    await session.gone("//*[@role='dialog']");
   });
 
   test(`the editor formats with its toolbar and shortcuts, undoes, and previews (${appearance})`, async () => {

@@ -49,8 +49,11 @@ describe('DiaryPage', () => {
     fireEvent.click(await screen.findByText('😊 第一篇'));
     expect(screen.getByText('生活')).toBeTruthy();
     expect(screen.getByText('工作')).toBeTruthy();
-    // The text is drawn once its renderer has arrived; each typed line stays a line.
-    expect((await screen.findByText(/第一行/)).innerHTML).toBe('第一行<br>第二行');
+    // The text is drawn once its renderer has arrived; each typed line stays a line, with the
+    // spaces it was typed with.
+    const drawn = await screen.findByText(/第一行/);
+    expect(drawn.innerHTML).toBe('第一行<br>  第二行');
+    expect(drawn.className).toBe('kept-spaces');
     fireEvent.click(screen.getByText(`${second.mood} ${second.title}`));
     expect(await screen.findByText(second.content)).toBeTruthy();
     expect(screen.getByText('<img src=x onerror="window.hacked=6">')).toBeTruthy();

@@ -16,11 +16,12 @@ function drawn(source: string): HTMLDivElement {
 }
 
 const allowedTags = new Set([
-  'P', 'BR', 'H2', 'H3', 'H4', 'H5', 'H6', 'STRONG', 'EM', 'DEL', 'UL', 'OL', 'LI', 'INPUT',
+  'P', 'BR', 'H2', 'H3', 'H4', 'H5', 'H6', 'STRONG', 'EM', 'DEL', 'UL', 'OL', 'LI', 'SPAN', 'DIV',
   'BLOCKQUOTE', 'CODE', 'PRE', 'HR', 'TABLE', 'THEAD', 'TBODY', 'TR', 'TH', 'TD', 'A',
 ]);
 const allowedAttributes = new Set([
-  'href', 'target', 'rel', 'start', 'style', 'class', 'type', 'checked', 'disabled', 'aria-label',
+  'href', 'target', 'rel', 'start', 'style', 'class', 'role', 'aria-checked', 'aria-readonly', 'aria-hidden',
+  'aria-label',
 ]);
 
 describe('Markdown in an entry', () => {
@@ -52,11 +53,13 @@ describe('Markdown in an entry', () => {
   });
 
   test('task items are read-only boxes, ticked or not, named for screen readers', () => {
-    const boxes = drawn('- [ ] 买菜\n- [x] 洗衣服\n- 普通一项').querySelectorAll('input');
+    const boxes = drawn('- [ ] 买菜\n- [x] 洗衣服\n- 普通一项').querySelectorAll('[role="checkbox"]');
     expect(boxes).toHaveLength(2);
-    expect([...boxes].map((box) => [box.checked, box.disabled, box.getAttribute('aria-label')])).toEqual([
-      [false, true, '未完成'],
-      [true, true, '已完成'],
+    expect(
+      [...boxes].map((box) => ['aria-checked', 'aria-readonly', 'aria-label', 'class'].map((name) => box.getAttribute(name))),
+    ).toEqual([
+      ['false', 'true', '未完成', 'task-box'],
+      ['true', 'true', '已完成', 'task-box done'],
     ]);
     expect(drawn('- [x] 洗衣服').textContent).toBe('洗衣服');
   });
@@ -64,8 +67,6 @@ describe('Markdown in an entry', () => {
   test('entries written as plain text keep every line they had', () => {
     const cases: [string, string][] = [
       ['第一行\n第二行\n第三行', '<p>第一行<br>第二行<br>第三行</p>'],
-      ['上午\n\n\n下午', '<p>上午</p><p>下午</p>'],
-      ['    缩进的一行\n  两个空格', '<p>缩进的一行<br>两个空格</p>'],
       ['5*3=15，a_b_c 和 snake_case', '<p>5*3=15，a_b_c 和 snake_case</p>'],
       ['#话题 不是标题', '<p>#话题 不是标题</p>'],
       ['价格-20%，心情>昨天', '<p>价格-20%，心情&gt;昨天</p>'],
@@ -74,6 +75,35 @@ describe('Markdown in an entry', () => {
     for (const [source, expected] of cases) {
       expect(html(source), source).toBe(expected);
     }
+  });
+});
+
+describe('the spaces and blank lines a person typed', () => {
+  const blank = (count: number) => `<div class="blank-lines" aria-hidden="true">${'<br>'.repeat(count)}</div>`;
+  test.each([
+    ['runs of spaces', '第一行\n第二行  两个空格', '<p class="kept-spaces">第一行<br>第二行  两个空格</p>'],
+    ['one space stays as it is', '一个 空格', '<p>一个 空格</p>'],
+    ['a tab', '名字\t年龄', '<p class="kept-spaces">名字\t年龄</p>'],
+    ['indented lines', '    缩进的一行\n  两个空格\n不缩进', '<p class="kept-spaces">    缩进的一行<br>  两个空格<br>不缩进</p>'],
+    ['a poem', '床前明月光，\n    疑是地上霜。', '<p class="kept-spaces">床前明月光，<br>    疑是地上霜。</p>'],
+    ['spaces inside marks', '**很  累**', '<p class="kept-spaces"><strong>很  累</strong></p>'],
+    ['spaces in code', '`a  b`', '<p class="kept-spaces"><code>a  b</code></p>'],
+    ['a list item', '- 苹果  三个\n- 梨', '<ul><li class="kept-spaces">苹果  三个</li><li>梨</li></ul>'],
+    ['a task item', '- [x] 洗  衣服', '<ul><li class="task kept-spaces"><span role="checkbox" aria-checked="true" aria-readonly="true" aria-label="已完成" class="task-box done"></span>洗  衣服</li></ul>'],
+    ['a quote', '> 慢慢来，  比较快', '<blockquote><p class="kept-spaces">慢慢来，  比较快</p></blockquote>'],
+    ['a heading', '# 周  末', '<h2 class="kept-spaces">周  末</h2>'],
+    ['a table cell', '| 事 |\n|--|\n| 跑  步 |', '<table><thead><tr><th>事</th></tr></thead><tbody><tr><td class="kept-spaces">跑  步</td></tr></tbody></table>'],
+    ['the marks of a list are not indentation', '  - 一项\n    - 里面一项', '<ul><li>一项<ul><li>里面一项</li></ul></li></ul>'],
+    ['one blank line parts two paragraphs', '上午\n\n下午', '<p>上午</p><p>下午</p>'],
+    ['two blank lines', '上午\n\n\n下午', `<p>上午</p>${blank(1)}<p>下午</p>`],
+    ['four blank lines', '上午\n\n\n\n\n下午', `<p>上午</p>${blank(3)}<p>下午</p>`],
+    ['blank lines before a list', '上午\n\n\n- 一项', `<p>上午</p>${blank(1)}<ul><li>一项</li></ul>`],
+    ['blank lines after a list', '- 一项\n\n\n下午', `<ul><li>一项</li></ul>${blank(1)}<p>下午</p>`],
+    ['blank lines before a rule', '上\n\n\n---', `<p>上</p>${blank(1)}<hr>`],
+    ['blank lines at the start', '\n\n开头', `${blank(2)}<p>开头</p>`],
+    ['a code span across lines', '`一\n  二`\n  三', '<p class="kept-spaces"><code>一   二</code><br>三</p>'],
+  ])('%s', (_, source, expected) => {
+    expect(html(source)).toBe(expected);
   });
 });
 
@@ -134,6 +164,8 @@ describe('plain text of an entry', () => {
     ['| 时间 | 事 |', '时间 事'],
     ['5*3=15，snake_case_name', '5*3=15，snake_case_name'],
     ['\\*不是强调\\*', '*不是强调*'],
+    ['    缩进的诗  两个空格  ', '    缩进的诗  两个空格'],
+    ['- 清单里  两个空格', '清单里  两个空格'],
   ])('%j reads %j', (line, expected) => {
     expect(plainLine(line)).toBe(expected);
   });

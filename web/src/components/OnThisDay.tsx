@@ -7,6 +7,8 @@ interface Props {
 }
 
 const oneLine = { whiteSpace: 'nowrap', overflow: 'hidden', textOverflow: 'ellipsis' } as const;
+// The first line of the entry keeps the spaces it was typed with.
+const typedLine = { ...oneLine, whiteSpace: 'pre' } as const;
 
 // "那年今日": the entries written on this day in earlier years, each a card that opens it.
 export function OnThisDay({ entries, onOpen }: Props) {
@@ -41,7 +43,7 @@ export function OnThisDay({ entries, onOpen }: Props) {
                   {entry.mood} {entry.title}
                 </span>
               </div>
-              <div style={{ fontSize: '13px', color: 'var(--text-secondary)', marginTop: '2px', ...oneLine }}>
+              <div style={{ fontSize: '13px', color: 'var(--text-secondary)', marginTop: '2px', ...typedLine }}>
                 {plainFirstLine(entry.content)}
               </div>
             </button>

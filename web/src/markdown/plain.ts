@@ -31,14 +31,18 @@ export function plainLine(line: string): string {
     previous = text;
     text = text.replace(blockMark, '');
   }
-  if (text.trimStart().startsWith('|')) {
+  const tableRow = text.trimStart().startsWith('|');
+  if (tableRow) {
     text = text.replace(/\s*\|\s*/g, ' ');
   }
   text = text.replace(escaped, (_, mark: string) => `\uE000${mark.charCodeAt(0)}\uE001`);
   for (const [pattern, replacement] of inlineMarks) {
     text = text.replace(pattern, replacement);
   }
-  return text.replace(setAside, (_, code: string) => String.fromCharCode(Number(code))).trim();
+  // The spaces the person typed stay, a line's indentation among them; a table row's come from
+  // its pipes.
+  const plain = text.replace(setAside, (_, code: string) => String.fromCharCode(Number(code)));
+  return tableRow ? plain.trim() : plain.trimEnd();
 }
 
 // More of a line than one line of a card can show is never looked at, so that no pattern runs
@@ -49,7 +53,7 @@ const longestShown = 400;
 export function plainFirstLine(content: string): string {
   for (const line of content.split('\n')) {
     const text = plainLine(line.slice(0, longestShown));
-    if (text !== '') {
+    if (text.trim() !== '') {
       return text;
     }
   }

@@ -40,6 +40,88 @@ interface Frame {
   children: ComponentChild[];
 }
 
+// The spaces a person typed stay as typed: an element whose text holds a run of them, a tab or a
+// line's indentation keeps them (see `.kept-spaces`). Only such elements do, since text that keeps
+// its spaces takes longer to lay out.
+const spaceRun = /[ \t]{2}|\t/;
+const keptSpaces = 'kept-spaces';
+const indentation = /^[ \t]*/;
+
+// Marks the innermost element being built, a tight list's item for its hidden paragraph.
+function keepSpaces(stack: Frame[]): void {
+  let place = stack.length - 1;
+  while (place > 0 && stack[place].tag === null) {
+    place -= 1;
+  }
+  if (place === 0) {
+    return;
+  }
+  const frame = stack[place];
+  const existing = typeof frame.props?.class === 'string' ? frame.props.class : '';
+  if (!existing.split(' ').includes(keptSpaces)) {
+    frame.props = { ...frame.props, class: existing === '' ? keptSpaces : `${existing} ${keptSpaces}` };
+  }
+}
+
+function holdsSpaceRun(tokens: Token[]): boolean {
+  return tokens.some((token) =>
+    token.type === 'text' || token.type === 'code_inline'
+      ? spaceRun.test(token.content)
+      : token.children !== null && holdsSpaceRun(token.children),
+  );
+}
+
+// The parser drops the indentation of a paragraph's lines; a paragraph of the entry's own level,
+// where nothing but the person put spaces before a line, gets each line's back from the source.
+// Whether any line had some.
+function indentLines(inline: Token, lines: string[]): boolean {
+  const children = inline.children;
+  const map = inline.map;
+  if (!children || !map) {
+    return false;
+  }
+  const breaks = children.filter((child) => child.type === 'softbreak' || child.type === 'hardbreak').length;
+  // A code span across lines hides a line break; the lines can then not be told apart.
+  if (breaks !== map[1] - map[0] - 1) {
+    return false;
+  }
+  let indented = false;
+  let line = map[0];
+  const withIndents: Token[] = [];
+  const startLine = () => {
+    const spaces = indentation.exec(lines[line] ?? '')?.[0] ?? '';
+    if (spaces !== '') {
+      indented = true;
+      withIndents.push({ type: 'text', content: spaces, nesting: 0, children: null } as Token);
+    }
+  };
+  startLine();
+  for (const child of children) {
+    withIndents.push(child);
+    if (child.type === 'softbreak' || child.type === 'hardbreak') {
+      line += 1;
+      startLine();
+    }
+  }
+  if (indented) {
+    inline.children = withIndents;
+  }
+  return indented;
+}
+
+// Blank lines beyond the one that separates two blocks are drawn as the empty lines they are.
+function blankLinesBefore(start: number, lines: string[]): number {
+  let count = 0;
+  for (let line = start - 1; line >= 0 && lines[line].trim() === ''; line -= 1) {
+    count += 1;
+  }
+  return count;
+}
+
+function blankLines(count: number): ComponentChild {
+  return h('div', { class: 'blank-lines', 'aria-hidden': 'true' }, Array.from({ length: count }, () => h('br', null)));
+}
+
 // Headings in an entry's text sit a level under its title, the page's h1.
 const headingBase = 1;
 const deepestHeading = 6;
@@ -118,13 +200,15 @@ function close(frame: Frame, parent: Frame): void {
   }
 }
 
+// Drawn by the page rather than by the theme, which draws a box that cannot be changed faintly:
+// the page's own keeps the contrast every other control has.
 function checkbox(done: boolean): ComponentChild {
-  return h('input', {
-    type: 'checkbox',
-    checked: done,
-    disabled: true,
+  return h('span', {
+    role: 'checkbox',
+    'aria-checked': done ? 'true' : 'false',
+    'aria-readonly': 'true',
     'aria-label': done ? '已完成' : '未完成',
-    class: 'task-box',
+    class: done ? 'task-box done' : 'task-box',
   });
 }
 
@@ -177,14 +261,26 @@ function leaf(token: Token): ComponentChild {
   }
 }
 
-function build(tokens: Token[], depth = 0): ComponentChild[] {
+function build(tokens: Token[], lines: string[] | null, depth = 0): ComponentChild[] {
   const root: Frame = { tag: null, props: null, children: [] };
   const stack: Frame[] = [root];
+  let blocks = 0;
   for (let index = 0; index < tokens.length; index += 1) {
     const token = tokens[index];
     const top = stack[stack.length - 1];
+    if (lines && stack.length === 1 && token.map && token.nesting >= 0) {
+      const blank = blankLinesBefore(token.map[0], lines) - (blocks === 0 ? 0 : 1);
+      if (blank > 0) {
+        root.children.push(blankLines(blank));
+      }
+      blocks += 1;
+    }
     if (token.type === 'inline') {
-      append(top.children, build(token.children ?? [], depth + stack.length));
+      const indented = lines !== null && stack.length === 2 && top.tag === 'p' && indentLines(token, lines);
+      if (indented || holdsSpaceRun(token.children ?? [])) {
+        keepSpaces(stack);
+      }
+      append(top.children, build(token.children ?? [], null, depth + stack.length));
     } else if (token.nesting === 1) {
       const frame =
         depth + stack.length > deepestElement
@@ -222,5 +318,5 @@ export function renderMarkdown(source: string): ComponentChild[] | null {
   }
   const env: { tooDeep?: boolean } = {};
   const tokens = parser.parse(source, env);
-  return env.tooDeep ? null : build(tokens);
+  return env.tooDeep ? null : build(tokens, source.split('\n'));
 }
