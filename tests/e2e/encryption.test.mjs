@@ -4,7 +4,7 @@ import assert from 'node:assert/strict';
 import { readFileSync, readdirSync } from 'node:fs';
 import { after, before, test } from 'node:test';
 import { byText } from './webdriver.mjs';
-import { createPassword, goTo, keep, openApp, save, writeEntry } from './steps.mjs';
+import { createPassword, goTo, keep, openApp, save, seenInSettings, watchSettings, writeEntry } from './steps.mjs';
 
 const MARKER = '只有我能读的秘密';
 const data = `${process.env.QUILLNEST_HOME}/.local/share/cn.tessaloft.quillnest`;
@@ -64,4 +64,28 @@ test('switching encryption on and off through its confirmations', async () => {
   await session.click("//*[@role='alertdialog']//button[text()='关闭加密']");
   await session.find(`${toggle}[@aria-checked='false']`);
   await session.find(byText('未加密：能读取数据文件的人可以看到日记内容。'));
+});
+
+test('the settings page shows the stored settings and state from its first frame', async () => {
+  const minutes = "//main//input[@type='number']";
+  await session.clear(minutes);
+  await session.type(minutes, '17');
+  await session.click(byText('保存设置'));
+  await session.find(byText('已保存 ✓'));
+  await session.click(toggle);
+  await session.click("//*[@role='alertdialog']//button[text()='加密']");
+  await session.find(`${toggle}[@aria-checked='true']`);
+  await session.gone("//*[@data-testid='encryption-progress']");
+
+  await goTo(session, '日记');
+  await watchSettings(session);
+  await goTo(session, '设置');
+  await session.find(`${toggle}[@aria-checked='true']`);
+  await session.find("//button[@data-testid='choose-sync-folder']");
+  const seen = await seenInSettings(session);
+  const shown = (name) => [...new Set(seen.map((reading) => reading[name]?.trim() ?? null).filter((value) => value !== null))];
+  assert.deepEqual(shown('minutes'), ['17']);
+  assert.deepEqual(shown('encryption'), ['true']);
+  // Until the sync state is known the section holds its heading alone.
+  assert.ok(shown('sync').every((text) => text === '同步' || text.includes('选择文件夹')), JSON.stringify(shown('sync')));
 });

@@ -75,3 +75,27 @@ export const PAGE_INVOKE = `
     document.addEventListener('quillnest-reply', listener);
     document.dispatchEvent(new CustomEvent('quillnest-invoke', { detail: JSON.stringify({ id, cmd, args }) }));
   });`;
+
+// Records what the settings page shows from the moment it is put on screen: the auto-lock field's
+// value, the encryption switch's state and the sync section's text, read at every change of the
+// page before that change can be drawn. `seenInSettings` stops and answers the readings.
+export async function watchSettings(session) {
+  await session.execute(`
+    window.settingsSeen = [];
+    const read = () => {
+      const minutes = document.querySelector('main input[type=number]');
+      const encryption = document.querySelector('[data-testid=encryption-switch]');
+      const sync = document.querySelector('section[aria-labelledby=sync-heading]');
+      window.settingsSeen.push({
+        minutes: minutes ? minutes.value : null,
+        encryption: encryption ? encryption.getAttribute('aria-checked') : null,
+        sync: sync ? sync.innerText : null,
+      });
+    };
+    window.settingsWatch = new MutationObserver(read);
+    window.settingsWatch.observe(document.body, { childList: true, subtree: true, attributes: true, characterData: true });`);
+}
+
+export async function seenInSettings(session) {
+  return session.execute('window.settingsWatch.disconnect(); return window.settingsSeen;');
+}

@@ -7,7 +7,7 @@ import { spawnSync } from 'node:child_process';
 import { mkdirSync, mkdtempSync } from 'node:fs';
 import { after, before, test } from 'node:test';
 import { expectAccessible } from './audit.mjs';
-import { createPassword, goTo, keep, openApp, save, writeEntry } from './steps.mjs';
+import { createPassword, goTo, keep, openApp, save, seenInSettings, watchSettings, writeEntry } from './steps.mjs';
 import { byText } from './webdriver.mjs';
 
 const home = process.env.QUILLNEST_HOME;
@@ -85,7 +85,14 @@ export function syncJourney(appearance, shots) {
     );
     await session.find("//*[@role='option'][contains(@aria-label, '自己同步过来的')]", 20000);
 
+    // The section shows this computer's sync as stored from its first frame, never the controls
+    // of a diary that does not sync.
+    await watchSettings(session);
     await goTo(session, '设置');
+    await session.find("//button[@data-testid='sync-stop']");
+    const syncShown = (await seenInSettings(session)).map((reading) => reading.sync).filter((text) => text !== null);
+    assert.ok(syncShown.length > 0);
+    assert.ok(syncShown.every((text) => !text.includes('选择文件夹')), JSON.stringify(syncShown));
     await session.click("//button[@data-testid='sync-stop']");
     await session.find("//*[@role='alertdialog']//p[contains(., '同步文件夹和其他电脑上的日记保持不变')]");
     await session.click("//*[@role='alertdialog']//button[text()='停止同步']");

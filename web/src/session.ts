@@ -5,7 +5,7 @@ import { MOOD_PALETTE } from './palettes';
 // After a successful unlock or setup: the main layout, with the settings the page acts on.
 export function openMainLayout(): void {
   appStore.setView('main');
-  getSettings().then(appStore.applySettings, () =>
+  getSettings().then(appStore.applyStoredSettings, () =>
     appStore.applySettings({
       auto_lock_minutes: DEFAULT_AUTO_LOCK_MINUTES,
       default_mood: MOOD_PALETTE[0],

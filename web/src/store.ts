@@ -20,6 +20,9 @@ export interface AppState {
   // never), and the mood a new entry starts with.
   autoLockMinutes: number;
   defaultMood: string;
+  // The settings as the diary last gave or took them, for a settings page that opens later to
+  // show from its first frame; unknown until then.
+  storedSettings: AppSettings | undefined;
 }
 
 // An editor that was open when the page locked itself, kept in memory until the next unlock.
@@ -40,6 +43,7 @@ export class AppStore {
     diaryRequest: undefined,
     autoLockMinutes: DEFAULT_AUTO_LOCK_MINUTES,
     defaultMood: MOOD_PALETTE[0],
+    storedSettings: undefined,
   };
   private draft: Draft | undefined;
   private readonly listeners = new Set<Listener>();
@@ -48,7 +52,9 @@ export class AppStore {
     return this.state;
   }
 
-  setView = (view: View): void => this.update({ view });
+  // Leaving the main layout forgets the stored settings: a restored or wiped diary may hold others.
+  setView = (view: View): void =>
+    this.update(view === 'main' ? { view } : { view, storedSettings: undefined });
 
   setPage = (page: Page): void => this.update({ page });
 
@@ -77,6 +83,12 @@ export class AppStore {
       autoLockMinutes: settings.auto_lock_minutes,
       defaultMood: known ? settings.default_mood : MOOD_PALETTE[0],
     });
+  };
+
+  // Settings read from the diary or saved to it: the page acts on them and knows them as stored.
+  applyStoredSettings = (settings: AppSettings): void => {
+    this.applySettings(settings);
+    this.update({ storedSettings: settings });
   };
 
   keepDraft = (draft: Draft): void => {

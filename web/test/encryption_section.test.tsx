@@ -70,13 +70,17 @@ describe('EncryptionSection', () => {
     expect(toggle().getAttribute('aria-checked')).toBe('true');
   });
 
-  test('a state that cannot be read leaves the switch off limits', async () => {
+  test('a state that cannot be read leaves the switch off limits; one on its way shows no state', async () => {
+    const answer = held<{ enabled: boolean }>();
     fakeHost({
       get_settings: () => Promise.reject('x'),
       list_backups: async () => [],
-      get_encryption: () => Promise.reject('应用已锁定'),
+      get_encryption: () => answer.promise,
     });
     render(<SettingsPage />);
+    expect(screen.queryByRole('switch')).toBeNull();
+    expect(screen.queryByText('无法读取加密状态')).toBeNull();
+    answer.reject('应用已锁定');
     await waitFor(() => expect(screen.getByText('无法读取加密状态')).toBeTruthy());
     expect(toggle().hasAttribute('disabled')).toBe(true);
   });

@@ -22,7 +22,7 @@ describe('SettingsPage', () => {
       save_settings: async () => null,
     });
     render(<SettingsPage />);
-    fireEvent.click(screen.getByText('保存设置'));
+    fireEvent.click(await screen.findByText('保存设置'));
     expect(await screen.findByText('已保存 ✓')).toBeTruthy();
     // The backup, sync and encryption sections read their state on their own; the settings calls
     // are the rest.
@@ -33,6 +33,24 @@ describe('SettingsPage', () => {
     });
     await vi.advanceTimersByTimeAsync(2000);
     expect(screen.getByText('保存设置')).toBeTruthy();
+  });
+
+  // Opened before anything was read, the page draws no field until the diary's settings are
+  // in; opened after, it draws them from its first frame, whatever the diary is slow to answer.
+  test('the two settings show only as stored, from the first frame once they are known', async () => {
+    let answer: (settings: unknown) => void = () => undefined;
+    fakeHost({ get_settings: () => new Promise((resolve) => (answer = resolve)) });
+    render(<SettingsPage />);
+    expect(screen.queryByRole('spinbutton')).toBeNull();
+    expect(screen.queryByText('保存设置')).toBeNull();
+    answer({ auto_lock_minutes: 17, default_mood: '😴' });
+    expect(((await screen.findByRole('spinbutton')) as HTMLInputElement).value).toBe('17');
+    cleanup();
+
+    fakeHost({ get_settings: () => new Promise(() => undefined) });
+    render(<SettingsPage />);
+    expect((screen.getByRole('spinbutton') as HTMLInputElement).value).toBe('17');
+    expect(screen.getByRole('radio', { checked: true }).textContent).toBe('😴');
   });
 
   test('a save takes effect at once for auto-lock and the default mood', async () => {

@@ -34,7 +34,8 @@ interface Props {
 // The settings page's "加密存储" part: whether the diary's entries are kept encrypted under the
 // master password's key, and the switch that changes it after asking.
 export function EncryptionSection({ onChanged }: Props) {
-  const [enabled, setEnabled] = useState<boolean | undefined>();
+  // Unknown until the diary answers, and then undefined if it could not.
+  const [enabled, setEnabled] = useState<boolean | undefined | 'unknown'>('unknown');
   const [asking, setAsking] = useState(false);
   const [working, setWorking] = useState(false);
 
@@ -62,6 +63,10 @@ export function EncryptionSection({ onChanged }: Props) {
       });
   };
 
+  // Nothing is drawn until the state is known, so that no state but the diary's ever shows.
+  if (enabled === 'unknown') {
+    return null;
+  }
   const wording = CHANGES[enabled ? 'off' : 'on'];
   return (
     <section aria-labelledby={HEADING} style={{ display: 'flex', flexDirection: 'column', gap: '10px' }}>

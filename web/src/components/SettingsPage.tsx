@@ -25,11 +25,13 @@ function offerDownload(text: string): void {
   URL.revokeObjectURL(address);
 }
 
+// What the page edits until the diary's own settings are read, if they cannot be.
+const UNREAD_SETTINGS: AppSettings = { auto_lock_minutes: 5, default_mood: MOOD_PALETTE[0] };
+
 export function SettingsPage() {
-  const [settings, setSettings] = useState<AppSettings>({
-    auto_lock_minutes: 5,
-    default_mood: MOOD_PALETTE[0],
-  });
+  // The stored settings from the first frame when the page already knows them; otherwise the two
+  // fields wait for them, so that no value that is not the diary's is ever shown or taken.
+  const [settings, setSettings] = useState<AppSettings | undefined>(appStore.snapshot.storedSettings);
   const [saved, setSaved] = useState(false);
   const [confirmingWipe, setConfirmingWipe] = useState(false);
   // Switching encryption on may remove backups; the list is then read again from the start.
@@ -37,14 +39,20 @@ export function SettingsPage() {
   const [syncing, setSyncing] = useState(false);
   const archive = useArchiveButtons();
 
-  // A failure keeps the initial values, with no message.
+  // A failure edits the initial values, with no message.
   useEffect(() => {
-    getSettings().then(setSettings, () => undefined);
+    getSettings().then(
+      (read) => {
+        appStore.applyStoredSettings(read);
+        setSettings(read);
+      },
+      () => setSettings((known) => known ?? UNREAD_SETTINGS),
+    );
   }, []);
 
-  const save = () => {
+  const save = (settings: AppSettings) => {
     saveSettings(settings).then(() => {
-      appStore.applySettings(settings);
+      appStore.applyStoredSettings(settings);
       setSaved(true);
       setTimeout(() => setSaved(false), SAVED_DISPLAY_MS);
     }, reportError);
@@ -59,40 +67,44 @@ export function SettingsPage() {
     <div style={{ padding: '24px', height: '100%', overflowY: 'auto', maxWidth: '500px' }}>
       <h1 style={{ fontSize: '20px', fontWeight: 700, marginBottom: '20px' }}>设置</h1>
       <div style={{ display: 'flex', flexDirection: 'column', gap: '16px' }}>
-        <label>
-          <div style={{ fontSize: '13px', color: 'var(--text-secondary)', marginBottom: '6px' }}>
-            自动锁定（分钟）
-          </div>
-          <input
-            type="number"
-            min={1}
-            max={60}
-            value={settings.auto_lock_minutes}
-            onInput={(event) =>
-              setSettings({ ...settings, auto_lock_minutes: parseMinutes(event.currentTarget.value) })
-            }
-            style={settingsField}
-          />
-        </label>
-        <EmojiPicker
-          label="默认心情"
-          labelSize={12}
-          labelGap={6}
-          choices={MOOD_PALETTE}
-          value={settings.default_mood}
-          size={28}
-          gap={8}
-          fade={false}
-          onPick={(default_mood) => setSettings({ ...settings, default_mood })}
-        />
-        <button
-          type="button"
-          onClick={save}
-          style={accentButton}
-        >
-          {saved ? '已保存 ✓' : '保存设置'}
-        </button>
-        <Announcement text={saved ? '已保存' : ''} />
+        {settings && (
+          <>
+            <label>
+              <div style={{ fontSize: '13px', color: 'var(--text-secondary)', marginBottom: '6px' }}>
+                自动锁定（分钟）
+              </div>
+              <input
+                type="number"
+                min={1}
+                max={60}
+                value={settings.auto_lock_minutes}
+                onInput={(event) =>
+                  setSettings({ ...settings, auto_lock_minutes: parseMinutes(event.currentTarget.value) })
+                }
+                style={settingsField}
+              />
+            </label>
+            <EmojiPicker
+              label="默认心情"
+              labelSize={12}
+              labelGap={6}
+              choices={MOOD_PALETTE}
+              value={settings.default_mood}
+              size={28}
+              gap={8}
+              fade={false}
+              onPick={(default_mood) => setSettings({ ...settings, default_mood })}
+            />
+            <button
+              type="button"
+              onClick={() => save(settings)}
+              style={accentButton}
+            >
+              {saved ? '已保存 ✓' : '保存设置'}
+            </button>
+            <Announcement text={saved ? '已保存' : ''} />
+          </>
+        )}
         <hr style={{ border: 'none', borderTop: '1px solid var(--border)', margin: '8px 0' }} />
         <button
           type="button"
