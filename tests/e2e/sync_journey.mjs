@@ -3,8 +3,10 @@
 // starts by itself when the other computer writes, and stopping after asking; each screen
 // audited. Run in both appearances.
 import assert from 'node:assert/strict';
-import { spawnSync } from 'node:child_process';
-import { mkdirSync, mkdtempSync } from 'node:fs';
+import { execFileSync, spawn, spawnSync } from 'node:child_process';
+import { once } from 'node:events';
+import { mkdirSync, mkdtempSync, readdirSync, renameSync } from 'node:fs';
+import { createInterface } from 'node:readline';
 import { after, before, test } from 'node:test';
 import { expectAccessible } from './audit.mjs';
 import { createPassword, goTo, keep, openApp, save, seenInSettings, watchSettings, writeEntry } from './steps.mjs';
@@ -29,6 +31,27 @@ function otherComputer(...commands) {
     assert.equal(answer.err, undefined, `${JSON.stringify(lines)} → ${run.stdout}`);
   }
   return answers.slice(1).map((answer) => answer.ok);
+}
+
+// The same, each command made from the answers before it: a photo is kept only for an entry that
+// refers to it within the process that added it.
+async function otherComputerInTurn(...steps) {
+  const child = spawn(process.env.QUILLNEST_CLI, ['--data-dir', other]);
+  const lines = createInterface({ input: child.stdout })[Symbol.asyncIterator]();
+  const answers = [];
+  try {
+    for (const step of [() => ({ cmd: 'unlock', args: { password: '另一台' } }), ...steps]) {
+      child.stdin.write(`${JSON.stringify(step(answers.slice(1)))}\n`);
+      const { value } = await lines.next();
+      const answer = JSON.parse(value);
+      assert.equal(answer.err, undefined, value);
+      answers.push(answer.ok);
+    }
+  } finally {
+    child.stdin.end();
+    await once(child, 'close');
+  }
+  return answers.slice(1);
 }
 
 // Registers the journey; `shots` names its screenshots.
@@ -84,6 +107,35 @@ export function syncJourney(appearance, shots) {
       { cmd: 'sync_now' },
     );
     await session.find("//*[@role='option'][contains(@aria-label, '自己同步过来的')]", 20000);
+
+    // A photo that reaches the folder after the entry showing it: the open entry and its line in
+    // the list show it as soon as a pass has stored it, with nothing else drawn again.
+    const jpeg = execFileSync('convert', ['-size', '800x500', 'gradient:#f0d080-#a05020', 'jpg:-']).toString('base64');
+    const [photo] = await otherComputerInTurn(
+      () => ({ cmd: 'add_photo', args: { data: jpeg } }),
+      ([added]) => ({ cmd: 'create_entry', args: { req: { title: '晚到的照片', content: `![日落](media:${added.id})` } } }),
+      () => ({ cmd: 'sync_now' }),
+    );
+    const devices = `${folder}/quillnest-sync/devices`;
+    const aside = mkdtempSync(`${home}/aside-`);
+    const photoFiles = readdirSync(devices).flatMap((device) =>
+      readdirSync(`${devices}/${device}`)
+        .filter((name) => name.startsWith(photo.id))
+        .map((name) => ({ from: `${devices}/${device}/${name}`, to: `${aside}/${name}` })),
+    );
+    assert.equal(photoFiles.length, 1);
+    renameSync(photoFiles[0].from, photoFiles[0].to);
+    await session.find("//*[@role='option'][contains(@aria-label, '晚到的照片')]", 20000);
+    await session.click("//*[@role='option'][contains(@aria-label, '晚到的照片')]");
+    await session.find("//article//*[@role='img'][@aria-label='日落：图片不可用']");
+    renameSync(photoFiles[0].to, photoFiles[0].from);
+    await session.find("//article//button[@aria-label='日落']/img", 20000);
+    const drawn = await session.execute(
+      "const image = document.querySelector('article button img'); return image.complete && image.naturalWidth;",
+    );
+    assert.equal(drawn, 800);
+    await session.find("//*[@role='option'][contains(@aria-label, '晚到的照片')]//img");
+    await keep(session, `${shots}-late-photo`);
 
     // The section shows this computer's sync as stored from its first frame, never the controls
     // of a diary that does not sync.

@@ -1,7 +1,8 @@
-import { cleanup, fireEvent, render, screen } from '@testing-library/preact';
-import { afterEach, describe, expect, test } from 'vitest';
+import { act, cleanup, fireEvent, render, screen } from '@testing-library/preact';
+import { afterEach, describe, expect, test, vi } from 'vitest';
 import { EntryList } from '../src/components/EntryList';
 import { renderMarkdown } from '../src/markdown/render';
+import { SYNC_PASSED_EVENT } from '../src/sync_events';
 import type { DiaryEntry } from '../src/types';
 
 const id = '0f8fad5b-d9cb-469f-a165-70867728950e';
@@ -42,6 +43,33 @@ describe('photos in an entry', () => {
     fireEvent.error(screen.getByRole('button', { name: '早餐' }).querySelector('img') as HTMLImageElement);
     expect(screen.queryByRole('button')).toBeNull();
     expect(screen.getByRole('img', { name: '早餐：图片不可用' }).textContent).toBe('图片不可用');
+  });
+
+  test('a grey place tries again out of sight after each background sync and shows the photo once it loads', () => {
+    const probes: { src: string; onload: (() => void) | null }[] = [];
+    vi.stubGlobal(
+      'Image',
+      class {
+        src = '';
+        onload: (() => void) | null = null;
+        constructor() {
+          probes.push(this);
+        }
+      },
+    );
+    const passed = () => act(() => void window.dispatchEvent(new Event(SYNC_PASSED_EVENT)));
+    drawn(`![早餐](media:${id})`);
+    // A photo on show waits for nothing.
+    passed();
+    expect(probes).toHaveLength(0);
+    fireEvent.error(screen.getByRole('button', { name: '早餐' }).querySelector('img') as HTMLImageElement);
+    passed();
+    expect(probes.map((probe) => probe.src)).toEqual([`/media/${id}`]);
+    expect(screen.getByRole('img', { name: '早餐：图片不可用' })).toBeTruthy();
+    passed();
+    act(() => probes[1].onload?.());
+    expect(screen.getByRole('button', { name: '早餐' }).querySelector('img')?.getAttribute('src')).toBe(`/media/${id}`);
+    vi.unstubAllGlobals();
   });
 
   test('Enter opens it large, Escape closes it and focus comes back', () => {

@@ -56,12 +56,14 @@ struct Shell {
     std::unique_ptr<gtk::PageZoom> zoom{};
 };
 
-// Tells the page, as the shell's own events, that the diary has been locked for it, and that a
-// background sync changed the diary.
+// Tells the page, as the shell's own events, that the diary has been locked for it, that a
+// background sync changed the diary, and that one ran to its end, which may have stored photos.
 constexpr const char* session_lock_script =
     "window.dispatchEvent(new Event('quillnest-session-lock'))";
 constexpr const char* sync_changed_script =
     "window.dispatchEvent(new Event('quillnest-sync-changed'))";
+constexpr const char* sync_passed_script =
+    "window.dispatchEvent(new Event('quillnest-sync-passed'))";
 
 void tell_page(const Shell& shell, const char* script) {
     GtkWidget* child = shell.window != nullptr ? gtk_bin_get_child(GTK_BIN(shell.window)) : nullptr;
@@ -171,7 +173,12 @@ void on_activate(GtkApplication* application, gpointer data) {
         return answer;
     });
     shell.sync = std::make_unique<gtk::SyncScheduler>(
-        *shell.commands, [&shell] { tell_page(shell, sync_changed_script); });
+        *shell.commands, [&shell](gtk::SyncScheduler::Outcome outcome) {
+            if (outcome == gtk::SyncScheduler::Outcome::Changed) {
+                tell_page(shell, sync_changed_script);
+            }
+            tell_page(shell, sync_passed_script);
+        });
     shell.folders = std::make_unique<gtk::FolderChooser>(shell.sync_folder);
     shell.photos = std::make_unique<gtk::PhotoChooser>(shell.photo_file);
     shell.archives =

@@ -27,8 +27,8 @@ struct Wake {
 
 }  // namespace
 
-SyncScheduler::SyncScheduler(CommandRunner& runner, std::function<void()> changed)
-    : m_runner(runner), m_changed(std::move(changed)) {}
+SyncScheduler::SyncScheduler(CommandRunner& runner, std::function<void(Outcome)> passed)
+    : m_runner(runner), m_passed(std::move(passed)) {}
 
 SyncScheduler::~SyncScheduler() {
     if (m_timer != 0) {
@@ -87,9 +87,10 @@ void SyncScheduler::pass() {
 void SyncScheduler::passed(const std::string& answer) {
     m_running = false;
     const Json counts = result_of(answer);
-    if (counts.is_object() &&
-        (counts.value("received", 0) > 0 || counts.value("conflicts", 0) > 0)) {
-        m_changed();
+    if (counts.is_object()) {
+        m_passed(counts.value("received", 0) > 0 || counts.value("conflicts", 0) > 0
+                     ? Outcome::Changed
+                     : Outcome::Unchanged);
     }
     // Locked, not syncing, or a folder that is not there: nothing to do until the next wake,
     // except for a folder that may come back.

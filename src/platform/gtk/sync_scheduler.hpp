@@ -20,8 +20,12 @@ namespace quillnest::platform::gtk {
 // for the next wake. Everything here runs on the main thread, apart from `notice`.
 class SyncScheduler {
   public:
-    // `changed` tells the page that a pass brought changes.
-    SyncScheduler(CommandRunner& runner, std::function<void()> changed);
+    // What a finished pass did: whether it brought changes into the diary. A pass that changed
+    // no entry may still have stored a photo an entry on show refers to.
+    enum class Outcome { Changed, Unchanged };
+
+    // `passed` is told of every pass that ran to its end.
+    SyncScheduler(CommandRunner& runner, std::function<void(Outcome)> passed);
     SyncScheduler(const SyncScheduler&) = delete;
     SyncScheduler& operator=(const SyncScheduler&) = delete;
     SyncScheduler(SyncScheduler&&) = delete;
@@ -46,7 +50,7 @@ class SyncScheduler {
                                   GFileMonitorEvent event, gpointer data);
 
     CommandRunner& m_runner;
-    std::function<void()> m_changed;
+    std::function<void(Outcome)> m_passed;
     guint m_timer = 0;
     bool m_running = false;
     std::string m_watched_folder;

@@ -1,6 +1,7 @@
 import type { Ref } from 'preact';
 import { useEffect, useRef, useState } from 'preact/hooks';
 import { firstPhoto, photoAddress } from '../photos';
+import { usePhotoArrival } from '../sync_events';
 import type { DiaryEntry } from '../types';
 
 interface Props {
@@ -26,6 +27,7 @@ const THUMBNAIL = ITEM_HEIGHT - 20;
 
 function Thumbnail({ id }: { id: string }) {
   const [shown, setShown] = useState(true);
+  usePhotoArrival(photoAddress(id, true), !shown, () => setShown(true));
   return shown ? (
     <img
       src={photoAddress(id, true)}

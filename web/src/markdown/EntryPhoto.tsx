@@ -3,6 +3,7 @@ import { useDialogFocus } from '../dialog_focus';
 import { X } from '../icons';
 import { Overlay } from '../components/Overlay';
 import { photoAddress } from '../photos';
+import { usePhotoArrival } from '../sync_events';
 
 interface Props {
   id: string;
@@ -12,10 +13,12 @@ interface Props {
 
 // A photo an entry shows at the width of the pane, never wider than itself. A click or Enter
 // opens it large over the window; a photo that cannot be shown (gone, or damaged) leaves a grey
-// place with words instead.
+// place with words instead, until a sync brings it: after each background sync the photo is
+// tried again out of sight, and shown once it loads.
 export function EntryPhoto({ id, alt }: Props) {
   const [broken, setBroken] = useState(false);
   const [large, setLarge] = useState(false);
+  usePhotoArrival(photoAddress(id), broken, () => setBroken(false));
   if (broken) {
     return (
       <span
