@@ -49,7 +49,7 @@ test('a backup by hand, an import, and a restore that asks for the password agai
   await save(session);
 
   await goTo(session, '设置');
-  await session.find(byText('备份'));
+  await session.find("//section/h2[text()='备份与恢复']");
   await session.click("//button[@data-testid='create-backup']");
   await session.find("//button[@data-testid='create-backup'][contains(., '已备份 ✓')]");
   await session.find(`${rows}[contains(., '手动')][contains(., '1 篇')]`);

@@ -169,6 +169,19 @@ test('set up, write, find, open, edit and delete an entry, visit every page, zoo
   await press(KEY.enter);
   await session.find(byText('导出数据'));
   assert.equal(await session.text("//*[@aria-current='page']"), '设置');
+  // The section list jumps to a section: its heading takes the focus, and the next Tab reaches
+  // the section's first control.
+  await tabTo('a 常规');
+  await press(KEY.enter);
+  await expectFocus('h2 常规');
+  await press(KEY.tab);
+  await expectFocus('input ');
+  await tabTo('a 同步', true);
+  await press(KEY.enter);
+  await expectFocus('h2 同步');
+  await session.find("//button[@data-testid='choose-sync-folder']");
+  await press(KEY.tab);
+  await expectFocus('button 选择文件夹');
 
   // Larger text and back.
   const width = await zoomWidth();

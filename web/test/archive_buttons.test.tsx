@@ -1,6 +1,6 @@
 import { cleanup, fireEvent, render, screen, waitFor } from '@testing-library/preact';
 import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
-import { BackupSection } from '../src/components/BackupSection';
+import { SettingsPage } from '../src/components/SettingsPage';
 import { ExportArchiveButton } from '../src/components/ArchiveButtons';
 import { SAVED_DISPLAY_MS } from '../src/fleeting';
 import { appStore } from '../src/store';
@@ -68,7 +68,7 @@ describe('the archive with photos', () => {
       choose_archive: async () => ({ path: ARCHIVE }),
       import_data: async () => ({ added: 5, updated: 0, unchanged: 2 }),
     });
-    render(<BackupSection />);
+    render(<SettingsPage />);
     fireEvent.click(await screen.findByRole('button', { name: '导入数据（含图片）' }));
     await waitFor(() =>
       expect(screen.getByTestId('backup-status').textContent).toBe('已导入：新增 5，更新 0，未变 2 ✓'),
@@ -78,7 +78,12 @@ describe('the archive with photos', () => {
       args: { path: ARCHIVE },
     });
     await waitFor(() =>
-      expect(commands(calls)).toEqual(['list_backups', 'choose_archive', 'import_data', 'list_backups']),
+      expect(commands(calls).filter((name) => ['list_backups', 'choose_archive', 'import_data'].includes(name))).toEqual([
+        'list_backups',
+        'choose_archive',
+        'import_data',
+        'list_backups',
+      ]),
     );
   });
 });

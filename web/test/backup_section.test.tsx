@@ -1,6 +1,7 @@
 import { cleanup, fireEvent, render, screen, waitFor, within } from '@testing-library/preact';
 import { afterAll, afterEach, beforeAll, beforeEach, describe, expect, test, vi } from 'vitest';
-import { BackupSection, IMPORT_SUMMARY_MS } from '../src/components/BackupSection';
+import { BackupSection } from '../src/components/BackupSection';
+import { IMPORT_SUMMARY_MS } from '../src/components/ImportSection';
 import { SettingsPage } from '../src/components/SettingsPage';
 import { appStore } from '../src/store';
 import type { BackupInfo } from '../src/types';
@@ -30,6 +31,9 @@ const MANUAL: BackupInfo = {
 
 const rows = () => screen.queryAllByTestId('backup-row').map((row) => row.textContent);
 const commands = (calls: Call[]) => calls.map((call) => call.cmd);
+// The calls of the backups and imports, among those the whole settings page makes.
+const backupCommands = (calls: Call[]) =>
+  commands(calls).filter((name) => ['list_backups', 'import_data', 'choose_archive'].includes(name));
 
 // Stands in for the user's pick in the file chooser, with the field reporting the chosen file as
 // WebKit does until the page clears it.
@@ -70,7 +74,7 @@ describe('BackupSection', () => {
     vi.useRealTimers();
   });
 
-  test('sits between export and wipe, listing each backup in local time with its kind, entries and size', async () => {
+  test('stands in 备份与恢复, listing each backup in local time with its kind, entries and size', async () => {
     fakeHost({ get_settings: () => Promise.reject('x'), list_backups: async () => [AUTO, BEFORE_RESTORE] });
     render(<SettingsPage />);
     await waitFor(() => expect(rows()).toHaveLength(2));
@@ -78,11 +82,9 @@ describe('BackupSection', () => {
       '2026-12-16 17:15自动 · 12 篇 · 24 KB恢复',
       '2026-12-16 07:05恢复前 · 无法读取 · 1.2 MB恢复',
     ]);
-    const heading = screen.getByRole('heading', { name: '备份' });
-    const follows = (earlier: Node, later: Node) =>
-      Boolean(earlier.compareDocumentPosition(later) & Node.DOCUMENT_POSITION_FOLLOWING);
-    expect(follows(screen.getByText('导出数据'), heading)).toBe(true);
-    expect(follows(screen.getByTestId('import-data'), screen.getByText('清除所有数据'))).toBe(true);
+    const section = screen.getByRole('region', { name: '备份与恢复' });
+    expect(within(section).getByRole('list', { name: '备份与恢复' })).toBeTruthy();
+    expect(within(section).getByTestId('create-backup')).toBeTruthy();
   });
 
   test.each([
@@ -182,7 +184,7 @@ describe('BackupSection', () => {
       import_data: async () => ({ added: 3, updated: 1, unchanged: 0 }),
     });
     const opened = vi.spyOn(HTMLInputElement.prototype, 'click').mockImplementation(() => undefined);
-    render(<BackupSection />);
+    render(<SettingsPage />);
     fireEvent.click(screen.getByText('导入数据'));
     expect(opened.mock.contexts).toEqual([document.getElementById('import-file')]);
 
@@ -190,7 +192,7 @@ describe('BackupSection', () => {
     const status = screen.getByTestId('backup-status');
     await waitFor(() => expect(status.textContent).toBe('已导入：新增 3，更新 1，未变 0 ✓'));
     expect(calls.find((call) => call.cmd === 'import_data')).toEqual({ cmd: 'import_data', args: { json: text } });
-    await waitFor(() => expect(commands(calls)).toEqual(['list_backups', 'import_data', 'list_backups']));
+    await waitFor(() => expect(backupCommands(calls)).toEqual(['list_backups', 'import_data', 'list_backups']));
     // Cleared, so that picking the same file again still counts as a change.
     expect(field.value).toBe('');
     await vi.advanceTimersByTimeAsync(IMPORT_SUMMARY_MS);
@@ -202,7 +204,7 @@ describe('BackupSection', () => {
       list_backups: async () => [],
       import_data: () => Promise.reject('导入失败: 不是导出文件'),
     });
-    render(<BackupSection />);
+    render(<SettingsPage />);
     chooseFile('not json');
     await waitFor(() => expect(appStore.snapshot.error).toBe('导入失败: 不是导出文件'));
     expect(screen.getByTestId('backup-status').textContent).toBe('');

@@ -1,4 +1,4 @@
-import { cleanup, fireEvent, render, screen, waitFor } from '@testing-library/preact';
+import { cleanup, fireEvent, render, screen, waitFor, within } from '@testing-library/preact';
 import { afterEach, beforeEach, describe, expect, test, vi } from 'vitest';
 import { DashboardPage } from '../src/components/DashboardPage';
 import { SettingsPage } from '../src/components/SettingsPage';
@@ -51,6 +51,49 @@ describe('SettingsPage', () => {
     render(<SettingsPage />);
     expect((screen.getByRole('spinbutton') as HTMLInputElement).value).toBe('17');
     expect(screen.getByRole('radio', { checked: true }).textContent).toBe('😴');
+  });
+
+  test('the settings fall into sections, each a landmark under its heading, that the section list jumps to', async () => {
+    fakeHost({
+      get_settings: async () => ({ auto_lock_minutes: 5, default_mood: '😊' }),
+      list_backups: async () => [],
+      get_encryption: async () => ({ enabled: false }),
+      get_sync: async () => ({
+        enabled: false,
+        folder: null,
+        device_id: '',
+        device_name: '这台电脑',
+        last_sync_at: null,
+        pending_changes: 0,
+        devices: [],
+        problems: [],
+      }),
+    });
+    render(<SettingsPage />);
+    await screen.findByRole('switch');
+    await screen.findByTestId('choose-sync-folder');
+    const named = (element: HTMLElement) =>
+      document.getElementById(element.getAttribute('aria-labelledby') ?? '')?.textContent;
+    const sections = screen.getAllByRole('region').filter((region) => region.parentElement?.closest('section') === null);
+    const titles = ['常规', '备份与恢复', '导入与导出', '同步', '隐私与加密'];
+    expect(sections.map(named)).toEqual(titles);
+    const section = (title: string) => within(sections[titles.indexOf(title)]);
+    expect(section('常规').getByText('保存设置')).toBeTruthy();
+    expect(section('常规').getByRole('spinbutton')).toBeTruthy();
+    expect(section('备份与恢复').getByTestId('create-backup')).toBeTruthy();
+    expect(section('导入与导出').getByText('导出数据')).toBeTruthy();
+    expect(section('导入与导出').getByTestId('import-data')).toBeTruthy();
+    expect(section('同步').getByTestId('choose-sync-folder')).toBeTruthy();
+    expect(section('隐私与加密').getByRole('switch', { name: '加密日记内容' })).toBeTruthy();
+    expect(section('隐私与加密').getByText('清除所有数据')).toBeTruthy();
+
+    const list = within(screen.getByRole('navigation', { name: '设置分区' }));
+    expect(list.getAllByRole('link').map((link) => link.textContent)).toEqual(titles);
+    for (const title of titles) {
+      fireEvent.click(list.getByRole('link', { name: title }));
+      expect(document.activeElement?.tagName).toBe('H2');
+      expect(document.activeElement?.textContent).toBe(title);
+    }
   });
 
   test('a save takes effect at once for auto-lock and the default mood', async () => {

@@ -2,8 +2,8 @@ import { mutedLine } from '../styles';
 import type { BackupInfo } from '../types';
 import { BackupRow } from './BackupRow';
 
-// The id of the section's heading, which names the list as well.
-export const BACKUPS_HEADING = 'backups-heading';
+// The id of the heading of the section the list stands in, which names the list as well.
+export const BACKUPS_HEADING = 'settings-backups';
 
 export type Listing = BackupInfo[] | 'loading' | 'failed';
 

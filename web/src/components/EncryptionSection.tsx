@@ -70,9 +70,9 @@ export function EncryptionSection({ onChanged }: Props) {
   const wording = CHANGES[enabled ? 'off' : 'on'];
   return (
     <section aria-labelledby={HEADING} style={{ display: 'flex', flexDirection: 'column', gap: '10px' }}>
-      <h2 id={HEADING} style={{ ...mutedLine, fontWeight: 400 }}>
+      <h3 id={HEADING} style={{ ...mutedLine, fontWeight: 400 }}>
         加密存储
-      </h2>
+      </h3>
       <div style={{ display: 'flex', alignItems: 'center', gap: '12px' }}>
         <div style={{ flex: 1 }}>
           <div id={SWITCH_LABEL} style={{ fontSize: '14px' }}>

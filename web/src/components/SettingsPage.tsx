@@ -9,10 +9,14 @@ import { accentButton, plainWideButton, settingsField, wideButton } from '../sty
 import { appStore, reportError } from '../store';
 import type { AppSettings } from '../types';
 import { Announcement } from './Announcement';
+import { BACKUPS_HEADING } from './BackupList';
 import { BackupSection } from './BackupSection';
 import { ConfirmDialog } from './ConfirmDialog';
 import { EmojiPicker } from './EmojiPicker';
 import { EncryptionSection } from './EncryptionSection';
+import { ImportSection } from './ImportSection';
+import { SettingsGroup } from './SettingsGroup';
+import { SettingsNav } from './SettingsNav';
 import { SyncSection } from './SyncSection';
 
 // Offers the text as the download "diary_export.json"; the host asks where to save it.
@@ -34,8 +38,10 @@ export function SettingsPage() {
   const [settings, setSettings] = useState<AppSettings | undefined>(appStore.snapshot.storedSettings);
   const [saved, setSaved] = useState(false);
   const [confirmingWipe, setConfirmingWipe] = useState(false);
-  // Switching encryption on may remove backups; the list is then read again from the start.
+  // Switching encryption on may remove backups, and an import makes one first; the list is then
+  // read again from the start.
   const [backupsRevision, setBackupsRevision] = useState(0);
+  const relistBackups = () => setBackupsRevision((revision) => revision + 1);
   const [syncing, setSyncing] = useState(false);
   const archive = useArchiveButtons();
 
@@ -65,67 +71,74 @@ export function SettingsPage() {
 
   return (
     <div style={{ padding: '24px', height: '100%', overflowY: 'auto', maxWidth: '500px' }}>
-      <h1 style={{ fontSize: '20px', fontWeight: 700, marginBottom: '20px' }}>设置</h1>
-      <div style={{ display: 'flex', flexDirection: 'column', gap: '16px' }}>
-        {settings && (
-          <>
-            <label>
-              <div style={{ fontSize: '13px', color: 'var(--text-secondary)', marginBottom: '6px' }}>
-                自动锁定（分钟）
-              </div>
-              <input
-                type="number"
-                min={1}
-                max={60}
-                value={settings.auto_lock_minutes}
-                onInput={(event) =>
-                  setSettings({ ...settings, auto_lock_minutes: parseMinutes(event.currentTarget.value) })
-                }
-                style={settingsField}
+      <h1 style={{ fontSize: '20px', fontWeight: 700, marginBottom: '8px' }}>设置</h1>
+      <SettingsNav />
+      <div style={{ display: 'flex', flexDirection: 'column', gap: '36px' }}>
+        <SettingsGroup title="常规" headingId="settings-general">
+          {settings && (
+            <>
+              <label>
+                <div style={{ fontSize: '13px', color: 'var(--text-secondary)', marginBottom: '6px' }}>
+                  自动锁定（分钟）
+                </div>
+                <input
+                  type="number"
+                  min={1}
+                  max={60}
+                  value={settings.auto_lock_minutes}
+                  onInput={(event) =>
+                    setSettings({ ...settings, auto_lock_minutes: parseMinutes(event.currentTarget.value) })
+                  }
+                  style={settingsField}
+                />
+              </label>
+              <EmojiPicker
+                label="默认心情"
+                labelSize={12}
+                labelGap={6}
+                choices={MOOD_PALETTE}
+                value={settings.default_mood}
+                size={28}
+                gap={8}
+                fade={false}
+                onPick={(default_mood) => setSettings({ ...settings, default_mood })}
               />
-            </label>
-            <EmojiPicker
-              label="默认心情"
-              labelSize={12}
-              labelGap={6}
-              choices={MOOD_PALETTE}
-              value={settings.default_mood}
-              size={28}
-              gap={8}
-              fade={false}
-              onPick={(default_mood) => setSettings({ ...settings, default_mood })}
-            />
-            <button
-              type="button"
-              onClick={() => save(settings)}
-              style={accentButton}
-            >
-              {saved ? '已保存 ✓' : '保存设置'}
-            </button>
-            <Announcement text={saved ? '已保存' : ''} />
-          </>
-        )}
-        <hr style={{ border: 'none', borderTop: '1px solid var(--border)', margin: '8px 0' }} />
-        <button
-          type="button"
-          onClick={() => exportData().then(offerDownload, reportError)}
-          style={plainWideButton}
-        >
-          <Download size={16} />
-          导出数据
-        </button>
-        {archive && <archive.ExportArchiveButton />}
-        <BackupSection key={backupsRevision} syncing={syncing} />
-        <SyncSection onSyncing={setSyncing} />
-        <EncryptionSection onChanged={() => setBackupsRevision((revision) => revision + 1)} />
-        <button
-          type="button"
-          onClick={() => setConfirmingWipe(true)}
-          style={{ ...wideButton, border: 'none', background: 'var(--danger-fill)', color: '#fff', fontWeight: 600 }}
-        >
-          <Trash2 size={16} />
-          清除所有数据
-        </button>
+              <button type="button" onClick={() => save(settings)} style={accentButton}>
+                {saved ? '已保存 ✓' : '保存设置'}
+              </button>
+              <Announcement text={saved ? '已保存' : ''} />
+            </>
+          )}
+        </SettingsGroup>
+        <SettingsGroup title="备份与恢复" headingId={BACKUPS_HEADING}>
+          <BackupSection key={backupsRevision} syncing={syncing} />
+        </SettingsGroup>
+        <SettingsGroup title="导入与导出" headingId="settings-transfer">
+          <button
+            type="button"
+            onClick={() => exportData().then(offerDownload, reportError)}
+            style={plainWideButton}
+          >
+            <Download size={16} />
+            导出数据
+          </button>
+          {archive && <archive.ExportArchiveButton />}
+          <ImportSection onSettled={relistBackups} />
+        </SettingsGroup>
+        <SettingsGroup title="同步" headingId="sync-heading">
+          <SyncSection onSyncing={setSyncing} />
+        </SettingsGroup>
+        <SettingsGroup title="隐私与加密" headingId="settings-privacy">
+          <EncryptionSection onChanged={relistBackups} />
+          <button
+            type="button"
+            onClick={() => setConfirmingWipe(true)}
+            style={{ ...wideButton, border: 'none', background: 'var(--danger-fill)', color: '#fff', fontWeight: 600 }}
+          >
+            <Trash2 size={16} />
+            清除所有数据
+          </button>
+        </SettingsGroup>
       </div>
       {confirmingWipe && (
         <ConfirmDialog

@@ -12,14 +12,12 @@ import { ConfirmDialog } from './ConfirmDialog';
 import { SyncSetup } from './SyncSetup';
 import { SyncStatusView } from './SyncStatusView';
 
-const HEADING = 'sync-heading';
-
 interface Props {
   // Told whether the diary syncs, whenever that is read.
   onSyncing: (syncing: boolean) => void;
 }
 
-// The settings page's "同步" part: one diary on several computers, through a folder that a
+// The settings page's "同步" section: one diary on several computers, through a folder that a
 // file-sync tool carries between them.
 export function SyncSection({ onSyncing }: Props) {
   const [status, setStatus] = useState<SyncStatus | 'loading' | 'failed'>('loading');
@@ -78,10 +76,7 @@ export function SyncSection({ onSyncing }: Props) {
   };
 
   return (
-    <section aria-labelledby={HEADING} style={{ display: 'flex', flexDirection: 'column', gap: '10px' }}>
-      <h2 id={HEADING} style={{ ...mutedLine, fontWeight: 400 }}>
-        同步
-      </h2>
+    <div style={{ display: 'flex', flexDirection: 'column', gap: '10px' }}>
       {status === 'loading' ? null : status === 'failed' ? (
         <p style={{ ...mutedLine, margin: 0 }}>无法读取同步状态</p>
       ) : chosen ? (
@@ -131,6 +126,6 @@ export function SyncSection({ onSyncing }: Props) {
           onCancel={() => setConfirmingStop(false)}
         />
       )}
-    </section>
+    </div>
   );
 }

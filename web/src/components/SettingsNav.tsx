@@ -1,0 +1,69 @@
+import { BACKUPS_HEADING } from './BackupList';
+
+// The settings page's sections, in their order, for the list that jumps between them; writing
+// and tags take their places here as they come.
+export const SETTINGS_SECTIONS = [
+  { title: '常规', headingId: 'settings-general' },
+  { title: '备份与恢复', headingId: BACKUPS_HEADING },
+  { title: '导入与导出', headingId: 'settings-transfer' },
+  { title: '同步', headingId: 'sync-heading' },
+  { title: '隐私与加密', headingId: 'settings-privacy' },
+] as const;
+
+export type SettingsSection = (typeof SETTINGS_SECTIONS)[number];
+
+// Moves to a section: its heading to the top, below this list, and the focus onto it, so that the
+// next Tab reaches the section's first control.
+function jump(headingId: string): void {
+  const heading = document.getElementById(headingId);
+  if (!heading) {
+    return;
+  }
+  const still = window.matchMedia?.('(prefers-reduced-motion: reduce)').matches ?? true;
+  heading.scrollIntoView({ block: 'start', behavior: still ? 'auto' : 'smooth' });
+  heading.focus({ preventScroll: true });
+}
+
+// The list of the page's sections, kept at the top of the page as it scrolls.
+export function SettingsNav() {
+  return (
+    <nav
+      aria-label="设置分区"
+      style={{
+        position: 'sticky',
+        top: 0,
+        zIndex: 1,
+        marginBottom: '20px',
+        padding: '12px 0',
+        background: 'var(--bg-primary)',
+        borderBottom: '1px solid var(--border-light)',
+      }}
+    >
+      <ul role="list" style={{ listStyle: 'none', display: 'flex', flexWrap: 'wrap', gap: '8px' }}>
+        {SETTINGS_SECTIONS.map((section) => (
+          <li key={section.headingId}>
+            <a
+              href={`#${section.headingId}`}
+              onClick={(event) => {
+                event.preventDefault();
+                jump(section.headingId);
+              }}
+              style={{
+                display: 'inline-block',
+                padding: '6px 12px',
+                borderRadius: 'var(--radius)',
+                border: '1px solid var(--border)',
+                background: 'var(--bg-secondary)',
+                color: 'var(--text-primary)',
+                fontSize: '13px',
+                textDecoration: 'none',
+              }}
+            >
+              {section.title}
+            </a>
+          </li>
+        ))}
+      </ul>
+    </nav>
+  );
+}
