@@ -101,6 +101,7 @@ describe('the spaces and blank lines a person typed', () => {
     ['blank lines after a list', '- 一项\n\n\n下午', `<ul><li>一项</li></ul>${blank(1)}<p>下午</p>`],
     ['blank lines before a rule', '上\n\n\n---', `<p>上</p>${blank(1)}<hr>`],
     ['blank lines at the start', '\n\n开头', `${blank(2)}<p>开头</p>`],
+    ['lines ended as on other systems', '上午\r\n\r\n\r\n  下午\r  晚上', `<p>上午</p>${blank(1)}<p class="kept-spaces">  下午<br>  晚上</p>`],
     ['a code span across lines', '`一\n  二`\n  三', '<p class="kept-spaces"><code>一   二</code><br>三</p>'],
   ])('%s', (_, source, expected) => {
     expect(html(source)).toBe(expected);

@@ -318,5 +318,6 @@ export function renderMarkdown(source: string): ComponentChild[] | null {
   }
   const env: { tooDeep?: boolean } = {};
   const tokens = parser.parse(source, env);
-  return env.tooDeep ? null : build(tokens, source.split('\n'));
+  // Split at line ends as the parser counts them, whose lines the tokens' maps number.
+  return env.tooDeep ? null : build(tokens, source.split(/\r\n?|\n/));
 }
