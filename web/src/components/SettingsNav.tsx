@@ -1,16 +1,16 @@
 import { BACKUPS_HEADING } from './BackupList';
 
-// The settings page's sections, in their order, for the list that jumps between them; writing
-// and tags take their places here as they come.
-export const SETTINGS_SECTIONS = [
-  { title: '常规', headingId: 'settings-general' },
-  { title: '备份与恢复', headingId: BACKUPS_HEADING },
-  { title: '导入与导出', headingId: 'settings-transfer' },
-  { title: '同步', headingId: 'sync-heading' },
-  { title: '隐私与加密', headingId: 'settings-privacy' },
-] as const;
+// The settings page's sections, in their order, for the list that jumps between them and for the
+// sections themselves; writing and tags take their places here as they come.
+export const SETTINGS_SECTIONS = {
+  general: { title: '常规', headingId: 'settings-general' },
+  backups: { title: '备份与恢复', headingId: BACKUPS_HEADING },
+  transfer: { title: '导入与导出', headingId: 'settings-transfer' },
+  sync: { title: '同步', headingId: 'sync-heading' },
+  privacy: { title: '隐私与加密', headingId: 'settings-privacy' },
+} as const;
 
-export type SettingsSection = (typeof SETTINGS_SECTIONS)[number];
+export type SettingsSection = (typeof SETTINGS_SECTIONS)[keyof typeof SETTINGS_SECTIONS];
 
 // Moves to a section: its heading to the top, below this list, and the focus onto it, so that the
 // next Tab reaches the section's first control.
@@ -40,7 +40,7 @@ export function SettingsNav() {
       }}
     >
       <ul role="list" style={{ listStyle: 'none', display: 'flex', flexWrap: 'wrap', gap: '8px' }}>
-        {SETTINGS_SECTIONS.map((section) => (
+        {Object.values(SETTINGS_SECTIONS).map((section) => (
           <li key={section.headingId}>
             <a
               href={`#${section.headingId}`}

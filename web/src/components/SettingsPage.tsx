@@ -9,14 +9,13 @@ import { accentButton, plainWideButton, settingsField, wideButton } from '../sty
 import { appStore, reportError } from '../store';
 import type { AppSettings } from '../types';
 import { Announcement } from './Announcement';
-import { BACKUPS_HEADING } from './BackupList';
 import { BackupSection } from './BackupSection';
 import { ConfirmDialog } from './ConfirmDialog';
 import { EmojiPicker } from './EmojiPicker';
 import { EncryptionSection } from './EncryptionSection';
 import { ImportSection } from './ImportSection';
 import { SettingsGroup } from './SettingsGroup';
-import { SettingsNav } from './SettingsNav';
+import { SETTINGS_SECTIONS, SettingsNav } from './SettingsNav';
 import { SyncSection } from './SyncSection';
 
 // Offers the text as the download "diary_export.json"; the host asks where to save it.
@@ -74,7 +73,7 @@ export function SettingsPage() {
       <h1 style={{ fontSize: '20px', fontWeight: 700, marginBottom: '8px' }}>设置</h1>
       <SettingsNav />
       <div style={{ display: 'flex', flexDirection: 'column', gap: '36px' }}>
-        <SettingsGroup title="常规" headingId="settings-general">
+        <SettingsGroup section={SETTINGS_SECTIONS.general}>
           {settings && (
             <>
               <label>
@@ -110,10 +109,10 @@ export function SettingsPage() {
             </>
           )}
         </SettingsGroup>
-        <SettingsGroup title="备份与恢复" headingId={BACKUPS_HEADING}>
+        <SettingsGroup section={SETTINGS_SECTIONS.backups}>
           <BackupSection key={backupsRevision} syncing={syncing} />
         </SettingsGroup>
-        <SettingsGroup title="导入与导出" headingId="settings-transfer">
+        <SettingsGroup section={SETTINGS_SECTIONS.transfer}>
           <button
             type="button"
             onClick={() => exportData().then(offerDownload, reportError)}
@@ -125,10 +124,10 @@ export function SettingsPage() {
           {archive && <archive.ExportArchiveButton />}
           <ImportSection onSettled={relistBackups} />
         </SettingsGroup>
-        <SettingsGroup title="同步" headingId="sync-heading">
+        <SettingsGroup section={SETTINGS_SECTIONS.sync}>
           <SyncSection onSyncing={setSyncing} />
         </SettingsGroup>
-        <SettingsGroup title="隐私与加密" headingId="settings-privacy">
+        <SettingsGroup section={SETTINGS_SECTIONS.privacy}>
           <EncryptionSection onChanged={relistBackups} />
           <button
             type="button"
