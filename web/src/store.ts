@@ -33,6 +33,15 @@ export interface Draft {
 
 type Listener = () => void;
 
+// The two settings as the page acts on them.
+function actedOn(settings: AppSettings): Pick<AppState, 'autoLockMinutes' | 'defaultMood'> {
+  const known = (MOOD_PALETTE as readonly string[]).includes(settings.default_mood);
+  return {
+    autoLockMinutes: settings.auto_lock_minutes,
+    defaultMood: known ? settings.default_mood : MOOD_PALETTE[0],
+  };
+}
+
 // What more than one component needs. Every non-empty error starts its own timer, which clears
 // whatever text is showing when it fires; timers are never cancelled or restarted.
 export class AppStore {
@@ -77,19 +86,11 @@ export class AppStore {
   };
 
   // Takes on saved settings; a mood that is not one of the palette's falls back to the first.
-  applySettings = (settings: AppSettings): void => {
-    const known = (MOOD_PALETTE as readonly string[]).includes(settings.default_mood);
-    this.update({
-      autoLockMinutes: settings.auto_lock_minutes,
-      defaultMood: known ? settings.default_mood : MOOD_PALETTE[0],
-    });
-  };
+  applySettings = (settings: AppSettings): void => this.update(actedOn(settings));
 
   // Settings read from the diary or saved to it: the page acts on them and knows them as stored.
-  applyStoredSettings = (settings: AppSettings): void => {
-    this.applySettings(settings);
-    this.update({ storedSettings: settings });
-  };
+  applyStoredSettings = (settings: AppSettings): void =>
+    this.update({ ...actedOn(settings), storedSettings: settings });
 
   keepDraft = (draft: Draft): void => {
     this.draft = draft;

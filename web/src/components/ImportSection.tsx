@@ -2,6 +2,7 @@ import { useArchiveButtons } from '../archive_buttons';
 import { importSummary } from '../backup_format';
 import { useFleeting } from '../fleeting';
 import { mutedLine } from '../styles';
+import type { ImportCounts } from '../types';
 import { ImportButton } from './ImportButton';
 
 // The import summary has three figures to read, so it stays longer than "已保存 ✓".
@@ -16,11 +17,12 @@ interface Props {
 export function ImportSection({ onSettled }: Props) {
   const [summary, showSummary] = useFleeting<string>(IMPORT_SUMMARY_MS);
   const archive = useArchiveButtons();
+  const imported = (counts: ImportCounts) => showSummary(importSummary(counts));
   return (
     <div style={{ display: 'flex', flexDirection: 'column', gap: '8px' }}>
-      <ImportButton onImported={(counts) => showSummary(importSummary(counts))} onSettled={onSettled} />
+      <ImportButton onImported={imported} onSettled={onSettled} />
       {archive && (
-        <archive.ImportArchiveButton onImported={(counts) => showSummary(importSummary(counts))} onSettled={onSettled} />
+        <archive.ImportArchiveButton onImported={imported} onSettled={onSettled} />
       )}
       <div
         role="status"
