@@ -29,13 +29,17 @@ std::uint8_t* input(std::span<const unsigned char> bytes) {
     return const_cast<std::uint8_t*>(bytes.data());
 }
 
+std::uint64_t memory_bytes(const Argon2Cost& cost) {
+    return std::uint64_t{cost.memory_kib} * 1024U;
+}
+
 // libsodium computes Argon2id version 1.3 over one lane with a 16-byte salt and no associated
 // data, the shape of everything this program derives, giving the same bytes as the reference
 // library several milliseconds sooner through its vector code. Anything else, such as a verifier
 // another implementation wrote, goes to the reference library.
 bool sodium_computes(std::span<const unsigned char> password, const Argon2Inputs& inputs) {
     static const bool ready = sodium_init() >= 0;
-    const std::uint64_t memory_bytes = std::uint64_t{inputs.cost.memory_kib} * 1024U;
+    const std::uint64_t memory = memory_bytes(inputs.cost);
     return ready && inputs.variant == Argon2Variant::Id && inputs.version == argon2_version_13 &&
            inputs.cost.lanes == 1 && inputs.salt.size() == crypto_pwhash_argon2id_SALTBYTES &&
            inputs.associated_data.empty() &&
@@ -44,8 +48,8 @@ bool sodium_computes(std::span<const unsigned char> password, const Argon2Inputs
            password.size() <= crypto_pwhash_argon2id_PASSWD_MAX &&
            inputs.cost.passes >= crypto_pwhash_argon2id_OPSLIMIT_MIN &&
            inputs.cost.passes <= crypto_pwhash_argon2id_OPSLIMIT_MAX &&
-           memory_bytes >= crypto_pwhash_argon2id_MEMLIMIT_MIN &&
-           memory_bytes <= crypto_pwhash_argon2id_MEMLIMIT_MAX;
+           memory >= crypto_pwhash_argon2id_MEMLIMIT_MIN &&
+           memory <= crypto_pwhash_argon2id_MEMLIMIT_MAX;
 }
 
 Decoded<SecretBytes> sodium_hash(std::span<const unsigned char> password,
@@ -56,8 +60,7 @@ Decoded<SecretBytes> sodium_hash(std::span<const unsigned char> password,
     // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast): same bytes, another type
     const char* text = password.empty() ? "" : reinterpret_cast<const char*>(password.data());
     if (crypto_pwhash_argon2id(output.bytes().data(), output.bytes().size(), text, password.size(),
-                               inputs.salt.data(), inputs.cost.passes,
-                               std::size_t{inputs.cost.memory_kib} * 1024U,
+                               inputs.salt.data(), inputs.cost.passes, memory_bytes(inputs.cost),
                                crypto_pwhash_argon2id_ALG_ARGON2ID13) != 0) {
         return std::unexpected(argon2_error_message(ARGON2_MEMORY_ALLOCATION_ERROR));
     }
