@@ -3,7 +3,7 @@
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 import { byText } from './webdriver.mjs';
-import { createPassword, goTo, keep, openApp, save, setEntryDate, writeEntry } from './steps.mjs';
+import { createPassword, goTo, keep, openApp, save, setEntryDate, thisDay, writeEntry } from './steps.mjs';
 
 let session;
 
@@ -15,12 +15,7 @@ after(async () => {
   await session?.end();
 });
 
-const pad = (value) => String(value).padStart(2, '0');
-const now = new Date();
-const today = `${now.getFullYear()}-${pad(now.getMonth() + 1)}-${pad(now.getDate())}`;
-// On 29 February the nearest earlier year with that day is four years back.
-const yearsBack = today.endsWith('-02-29') ? 4 : 1;
-const lastYear = `${now.getFullYear() - yearsBack}${today.slice(4)}`;
+const { today, yearsBack, lastYear } = thisDay();
 const heading = () => session.text('//h1');
 
 test('last year comes back through 那年今日 and through the calendar', async () => {

@@ -4,7 +4,7 @@
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 import { expectAccessible } from './audit.mjs';
-import { PAGE_INVOKE, createPassword, keep, openApp } from './steps.mjs';
+import { PAGE_INVOKE, createPassword, keep, openApp, thisDay } from './steps.mjs';
 import { byPlaceholder, byText, settle } from './webdriver.mjs';
 
 const PASSWORD = '格式 correct horse';
@@ -70,11 +70,7 @@ const SPACED = [
 ].join('\n');
 const SPACED_PARAGRAPH = '  两个  空格的第一行\n第二行  两个空格\n    缩进四个空格';
 
-const pad = (value) => String(value).padStart(2, '0');
-const now = new Date();
-const today = `${now.getFullYear()}-${pad(now.getMonth() + 1)}-${pad(now.getDate())}`;
-// On 29 February the nearest earlier year with that day is four years back.
-const lastYear = `${now.getFullYear() - (today.endsWith('-02-29') ? 4 : 1)}${today.slice(4)}`;
+const { lastYear } = thisDay();
 
 // The text an element shows, with its whitespace as drawn.
 const DRAWN_TEXT = `return document.evaluate(arguments[0], document, null, XPathResult.FIRST_ORDERED_NODE_TYPE, null)

@@ -99,3 +99,13 @@ export async function watchSettings(session) {
 export async function seenInSettings(session) {
   return session.execute('window.settingsWatch.disconnect(); return window.settingsSeen;');
 }
+
+// Today on this machine, and the same day in the nearest earlier year that has it (on 29 February,
+// four years back), as the diary writes dates.
+export function thisDay() {
+  const pad = (value) => String(value).padStart(2, '0');
+  const now = new Date();
+  const today = `${now.getFullYear()}-${pad(now.getMonth() + 1)}-${pad(now.getDate())}`;
+  const yearsBack = today.endsWith('-02-29') ? 4 : 1;
+  return { today, yearsBack, lastYear: `${now.getFullYear() - yearsBack}${today.slice(4)}` };
+}

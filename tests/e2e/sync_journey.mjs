@@ -20,31 +20,19 @@ const SYNC_PASSWORD = '两台电脑 sync';
 let session;
 
 // Runs commands on the other computer's diary, one process, unlocked first; the answers in order.
-function otherComputer(...commands) {
-  const lines = [{ cmd: 'unlock', args: { password: '另一台' } }, ...commands];
-  const run = spawnSync(process.env.QUILLNEST_CLI, ['--data-dir', other], {
-    input: lines.map((line) => JSON.stringify(line)).join('\n') + '\n',
-    encoding: 'utf8',
-  });
-  const answers = run.stdout.trim().split('\n').map((line) => JSON.parse(line));
-  for (const answer of answers.slice(1)) {
-    assert.equal(answer.err, undefined, `${JSON.stringify(lines)} → ${run.stdout}`);
-  }
-  return answers.slice(1).map((answer) => answer.ok);
-}
-
-// The same, each command made from the answers before it: a photo is kept only for an entry that
-// refers to it within the process that added it.
-async function otherComputerInTurn(...steps) {
+// Each command is an object, or a function that makes it from the answers before it: a photo is
+// kept only for an entry that refers to it within the process that added it.
+async function otherComputer(...commands) {
   const child = spawn(process.env.QUILLNEST_CLI, ['--data-dir', other]);
   const lines = createInterface({ input: child.stdout })[Symbol.asyncIterator]();
   const answers = [];
   try {
-    for (const step of [() => ({ cmd: 'unlock', args: { password: '另一台' } }), ...steps]) {
-      child.stdin.write(`${JSON.stringify(step(answers.slice(1)))}\n`);
+    for (const command of [{ cmd: 'unlock', args: { password: '另一台' } }, ...commands]) {
+      const line = JSON.stringify(typeof command === 'function' ? command(answers.slice(1)) : command);
+      child.stdin.write(`${line}\n`);
       const { value } = await lines.next();
       const answer = JSON.parse(value);
-      assert.equal(answer.err, undefined, value);
+      assert.equal(answer.err, undefined, `${line} → ${value}`);
       answers.push(answer.ok);
     }
   } finally {
@@ -86,11 +74,11 @@ export function syncJourney(appearance, shots) {
     await expectAccessible(session, 'settings, syncing');
 
     // The other computer joins the folder with the same sync password and brings its own entry.
-    otherComputer(
+    await otherComputer(
       { cmd: 'create_entry', args: { req: { title: '另一台电脑写的', content: '晚上' } } },
       { cmd: 'set_sync_folder', args: { folder, password: SYNC_PASSWORD } },
     );
-    const [entries] = otherComputer({ cmd: 'get_entries' });
+    const [entries] = await otherComputer({ cmd: 'get_entries' });
     assert.deepEqual(entries.map((entry) => entry.title).sort(), ['另一台电脑写的', '这台电脑写的']);
 
     // The window may have synced by itself already, once the other computer's files appeared.
@@ -102,7 +90,7 @@ export function syncJourney(appearance, shots) {
     await session.find("//*[@role='option'][contains(@aria-label, '另一台电脑写的')]");
 
     // A change the other computer writes into the folder reaches the window by itself.
-    otherComputer(
+    await otherComputer(
       { cmd: 'create_entry', args: { req: { title: '自己同步过来的', content: '深夜' } } },
       { cmd: 'sync_now' },
     );
@@ -111,10 +99,10 @@ export function syncJourney(appearance, shots) {
     // A photo that reaches the folder after the entry showing it: the open entry and its line in
     // the list show it as soon as a pass has stored it, with nothing else drawn again.
     const jpeg = execFileSync('convert', ['-size', '800x500', 'gradient:#f0d080-#a05020', 'jpg:-']).toString('base64');
-    const [photo] = await otherComputerInTurn(
-      () => ({ cmd: 'add_photo', args: { data: jpeg } }),
+    const [photo] = await otherComputer(
+      { cmd: 'add_photo', args: { data: jpeg } },
       ([added]) => ({ cmd: 'create_entry', args: { req: { title: '晚到的照片', content: `![日落](media:${added.id})` } } }),
-      () => ({ cmd: 'sync_now' }),
+      { cmd: 'sync_now' },
     );
     const devices = `${folder}/quillnest-sync/devices`;
     const aside = mkdtempSync(`${home}/aside-`);
@@ -149,7 +137,7 @@ export function syncJourney(appearance, shots) {
     await session.find("//*[@role='alertdialog']//p[contains(., '同步文件夹和其他电脑上的日记保持不变')]");
     await session.click("//*[@role='alertdialog']//button[text()='停止同步']");
     await session.find("//button[@data-testid='choose-sync-folder']");
-    const [status] = otherComputer({ cmd: 'sync_now' }, { cmd: 'get_entries' });
+    const [status] = await otherComputer({ cmd: 'sync_now' }, { cmd: 'get_entries' });
     assert.deepEqual(status, { sent: 0, received: 0, conflicts: 0 });
   });
 }
