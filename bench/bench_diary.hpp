@@ -1,10 +1,10 @@
 #pragma once
 
+#include "app/dispatch.hpp"
+#include "base/clock.hpp"
 #include "commands/app_state.hpp"
-#include "commands/clock.hpp"
 #include "crypto/argon2_hash.hpp"
 #include "data_set.hpp"
-#include "lib/dispatch.hpp"
 
 #include <chrono>
 #include <filesystem>

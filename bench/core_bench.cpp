@@ -1,13 +1,13 @@
 // The commands measured through `dispatch`, each beside the cheapest way the machine can do the
 // same work, in one process and one run.
 
+#include "app/dispatch.hpp"
+#include "base/random_id.hpp"
 #include "bench_diary.hpp"
 #include "collector.hpp"
 #include "commands/app_state.hpp"
-#include "commands/entry_id.hpp"
 #include "data_set.hpp"
 #include "db/database.hpp"
-#include "lib/dispatch.hpp"
 #include "models/backup_name.hpp"
 #include "raw_sqlite.hpp"
 

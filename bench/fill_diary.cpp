@@ -3,9 +3,9 @@
 //
 //   fill_diary <data directory> <count> <password>
 
+#include "app/dispatch.hpp"
+#include "app/startup.hpp"
 #include "data_set.hpp"
-#include "lib/dispatch.hpp"
-#include "lib/startup.hpp"
 
 #include <nlohmann/json.hpp>
 

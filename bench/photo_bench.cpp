@@ -1,10 +1,10 @@
 // Photos measured through `dispatch`, each figure beside libvips' own command-line tool doing the
 // same resizing, in one process and one run.
 
+#include "app/dispatch.hpp"
 #include "bench_diary.hpp"
 #include "bench_line.hpp"
 #include "collector.hpp"
-#include "lib/dispatch.hpp"
 #include "media/photo_limits.hpp"
 #include "sync_folders.hpp"
 

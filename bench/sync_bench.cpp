@@ -1,13 +1,13 @@
 // The sync measured through `dispatch`, each figure beside the cheapest way the machine can do the
 // same work, in one process and one run.
 
+#include "app/dispatch.hpp"
 #include "bench_diary.hpp"
 #include "bench_line.hpp"
 #include "collector.hpp"
 #include "crypto/key_wrap.hpp"
 #include "data_set.hpp"
 #include "db/database.hpp"
-#include "lib/dispatch.hpp"
 #include "raw_cipher.hpp"
 #include "raw_sqlite.hpp"
 #include "sync/sync_file.hpp"

@@ -53,7 +53,7 @@ set_source_files_properties(${GENERATED_DIR}/page_assets.cpp ${GENERATED_DIR}/wi
 
 add_executable(quillnest
   src/main.cpp
-  src/lib/run.cpp
+  src/app/run.cpp
   src/platform/gtk/shell.cpp
   src/platform/gtk/main_window.cpp
   src/platform/gtk/session_lock.cpp

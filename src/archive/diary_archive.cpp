@@ -2,7 +2,7 @@
 
 #include "archive/zip_reader.hpp"
 #include "archive/zip_writer.hpp"
-#include "errors/result.hpp"
+#include "base/result.hpp"
 #include "media/photo_id.hpp"
 #include "media/photo_limits.hpp"
 

@@ -1,7 +1,7 @@
 #include "cli/json_lines.hpp"
 
+#include "app/dispatch.hpp"
 #include "cli/line_reader.hpp"
-#include "lib/dispatch.hpp"
 #include "models/json_arguments.hpp"
 #include "models/json_decode.hpp"
 

@@ -1,8 +1,8 @@
+#include "app/recover.hpp"
+#include "app/startup.hpp"
+#include "base/private_memory.hpp"
 #include "cli/json_lines.hpp"
 #include "identity.hpp"
-#include "lib/private_memory.hpp"
-#include "lib/recover.hpp"
-#include "lib/startup.hpp"
 
 #include <unistd.h>
 

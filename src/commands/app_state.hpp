@@ -1,7 +1,7 @@
 #pragma once
 
-#include "commands/backup_store.hpp"
-#include "commands/clock.hpp"
+#include "backup/backup_store.hpp"
+#include "base/clock.hpp"
 #include "commands/data_key_slot.hpp"
 #include "crypto/argon2_hash.hpp"
 #include "db/database.hpp"

@@ -1,10 +1,10 @@
 #include "commands/archive_commands.hpp"
 
 #include "archive/diary_archive.hpp"
+#include "base/private_files.hpp"
 #include "commands/export_wipe.hpp"
 #include "commands/import_data.hpp"
 #include "commands/lock_gate.hpp"
-#include "lib/private_files.hpp"
 #include "media/photo_key.hpp"
 #include "media/photo_use.hpp"
 

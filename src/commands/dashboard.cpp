@@ -1,6 +1,6 @@
 #include "commands/dashboard.hpp"
 
-#include "commands/clock.hpp"
+#include "base/clock.hpp"
 #include "commands/lock_gate.hpp"
 
 #include <algorithm>

@@ -1,7 +1,7 @@
 #include "commands/entry_commands.hpp"
 
-#include "commands/clock.hpp"
-#include "commands/entry_id.hpp"
+#include "base/clock.hpp"
+#include "base/random_id.hpp"
 #include "commands/lock_gate.hpp"
 #include "media/photo_use.hpp"
 #include "sync/local_changes.hpp"

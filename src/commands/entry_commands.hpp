@@ -1,7 +1,7 @@
 #pragma once
 
+#include "base/result.hpp"
 #include "commands/app_state.hpp"
-#include "errors/result.hpp"
 #include "models/diary_entry.hpp"
 #include "models/diary_requests.hpp"
 #include "models/json_text.hpp"

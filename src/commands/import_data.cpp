@@ -1,6 +1,6 @@
 #include "commands/import_data.hpp"
 
-#include "commands/clock.hpp"
+#include "base/clock.hpp"
 #include "commands/entry_commands.hpp"
 #include "commands/entry_queue.hpp"
 #include "commands/lock_gate.hpp"

@@ -1,6 +1,6 @@
 #include "commands/photo_commands.hpp"
 
-#include "commands/entry_id.hpp"
+#include "base/random_id.hpp"
 #include "commands/lock_gate.hpp"
 #include "media/media_address.hpp"
 #include "media/photo_key.hpp"

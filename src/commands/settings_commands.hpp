@@ -1,7 +1,7 @@
 #pragma once
 
+#include "base/result.hpp"
 #include "commands/app_state.hpp"
-#include "errors/result.hpp"
 #include "models/app_settings.hpp"
 
 namespace quillnest {

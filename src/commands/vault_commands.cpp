@@ -1,9 +1,9 @@
 #include "commands/vault_commands.hpp"
 
+#include "base/random.hpp"
 #include "crypto/base64.hpp"
 #include "crypto/key_derivation.hpp"
 #include "crypto/key_wrap.hpp"
-#include "crypto/random.hpp"
 #include "db/stored_form.hpp"
 #include "media/photo_key.hpp"
 #include "sync/sync_engine.hpp"

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "base/result.hpp"
 #include "commands/app_state.hpp"
 #include "crypto/secret_bytes.hpp"
-#include "errors/result.hpp"
 
 namespace quillnest {
 

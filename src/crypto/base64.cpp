@@ -1,6 +1,6 @@
 #include "crypto/base64.hpp"
 
-#include "errors/result.hpp"
+#include "base/result.hpp"
 
 #include <array>
 #include <cstdint>

@@ -1,8 +1,8 @@
 #include "crypto/entry_cipher.hpp"
 
+#include "base/random.hpp"
 #include "crypto/base64.hpp"
 #include "crypto/byte_view.hpp"
-#include "crypto/random.hpp"
 
 namespace quillnest {
 

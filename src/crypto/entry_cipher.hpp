@@ -1,8 +1,8 @@
 #pragma once
 
+#include "base/result.hpp"
 #include "crypto/aes_gcm.hpp"
 #include "crypto/secret_bytes.hpp"
-#include "errors/result.hpp"
 
 #include <array>
 #include <expected>

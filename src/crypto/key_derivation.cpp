@@ -1,8 +1,8 @@
 #include "crypto/key_derivation.hpp"
 
+#include "base/random.hpp"
 #include "crypto/base64.hpp"
 #include "crypto/phc_string.hpp"
-#include "crypto/random.hpp"
 
 #include <argon2.h>
 #include <openssl/crypto.h>

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "base/result.hpp"
 #include "crypto/argon2_hash.hpp"
 #include "crypto/secret_bytes.hpp"
-#include "errors/result.hpp"
 
 #include <optional>
 #include <span>

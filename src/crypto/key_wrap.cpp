@@ -1,9 +1,9 @@
 #include "crypto/key_wrap.hpp"
 
+#include "base/random.hpp"
+#include "base/utf8.hpp"
 #include "crypto/aes_gcm.hpp"
 #include "crypto/base64.hpp"
-#include "crypto/random.hpp"
-#include "models/utf8.hpp"
 
 #include <algorithm>
 

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "base/result.hpp"
 #include "crypto/secret_bytes.hpp"
-#include "errors/result.hpp"
 
 #include <string>
 #include <string_view>

@@ -1,7 +1,7 @@
 #include "crypto/phc_string.hpp"
 
+#include "base/result.hpp"
 #include "crypto/base64.hpp"
-#include "errors/result.hpp"
 
 #include <algorithm>
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "errors/result.hpp"
+#include "base/result.hpp"
 
 #include <sqlite3.h>
 

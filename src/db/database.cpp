@@ -1,9 +1,9 @@
 #include "db/database.hpp"
 
+#include "base/fatal.hpp"
 #include "db/sealed_scan.hpp"
 #include "db/snapshot.hpp"
 #include "db/stored_form.hpp"
-#include "errors/fatal.hpp"
 
 #include <cerrno>
 #include <cstdio>

@@ -1,12 +1,12 @@
 #pragma once
 
+#include "base/result.hpp"
 #include "crypto/secret_bytes.hpp"
 #include "db/connection.hpp"
 #include "db/entry_columns.hpp"
 #include "db/sealed_scan.hpp"
 #include "db/sealed_text.hpp"
 #include "db/statement.hpp"
-#include "errors/result.hpp"
 #include "models/diary_entry.hpp"
 
 #include <sqlite3.h>

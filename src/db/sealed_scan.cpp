@@ -1,6 +1,6 @@
 #include "db/sealed_scan.hpp"
 
-#include "models/utf8.hpp"
+#include "base/utf8.hpp"
 
 #include <algorithm>
 #include <array>

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "base/result.hpp"
 #include "crypto/entry_cipher.hpp"
 #include "db/statement.hpp"
-#include "errors/result.hpp"
 
 #include <functional>
 #include <span>

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "base/result.hpp"
 #include "crypto/entry_cipher.hpp"
-#include "errors/result.hpp"
 
 #include <sqlite3.h>
 

@@ -1,6 +1,6 @@
 #include "db/statement.hpp"
 
-#include "models/utf8.hpp"
+#include "base/utf8.hpp"
 
 #include <limits>
 

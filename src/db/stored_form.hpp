@@ -1,10 +1,10 @@
 #pragma once
 
+#include "base/result.hpp"
 #include "crypto/secret_bytes.hpp"
 #include "db/entry_columns.hpp"
 #include "db/sealed_text.hpp"
 #include "db/statement.hpp"
-#include "errors/result.hpp"
 
 #include <sqlite3.h>
 

@@ -1,7 +1,7 @@
 #include "media/decoded_photo.hpp"
 
+#include "base/byte_codec.hpp"
 #include "media/photo_limits.hpp"
-#include "sync/byte_codec.hpp"
 
 #include <utility>
 

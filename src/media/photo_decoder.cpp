@@ -1,6 +1,6 @@
 #include "media/photo_decoder.hpp"
 
-#include "lib/descriptor.hpp"
+#include "base/descriptor.hpp"
 #include "media/photo_limits.hpp"
 
 #include <fcntl.h>

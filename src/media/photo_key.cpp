@@ -1,7 +1,7 @@
 #include "media/photo_key.hpp"
 
+#include "base/random.hpp"
 #include "crypto/key_wrap.hpp"
-#include "crypto/random.hpp"
 
 namespace quillnest {
 

@@ -1,8 +1,8 @@
 #include "media/photo_seal.hpp"
 
+#include "base/random.hpp"
 #include "crypto/aes_gcm.hpp"
 #include "crypto/byte_view.hpp"
-#include "crypto/random.hpp"
 
 #include <array>
 #include <span>

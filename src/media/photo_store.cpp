@@ -1,7 +1,7 @@
 #include "media/photo_store.hpp"
 
+#include "base/private_files.hpp"
 #include "db/snapshot.hpp"
-#include "lib/private_files.hpp"
 #include "media/photo_id.hpp"
 
 #include <unistd.h>

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "base/result.hpp"
 #include "crypto/secret_bytes.hpp"
 #include "db/entry_columns.hpp"
-#include "errors/result.hpp"
 #include "media/decoded_photo.hpp"
 #include "media/photo_seal.hpp"
 

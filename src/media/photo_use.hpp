@@ -1,7 +1,7 @@
 #pragma once
 
+#include "base/result.hpp"
 #include "db/database.hpp"
-#include "errors/result.hpp"
 #include "media/photo_store.hpp"
 
 #include <set>

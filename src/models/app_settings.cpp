@@ -1,6 +1,6 @@
 #include "models/app_settings.hpp"
 
-#include "errors/result.hpp"
+#include "base/result.hpp"
 
 namespace quillnest {
 

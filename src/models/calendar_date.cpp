@@ -1,6 +1,6 @@
 #include "models/calendar_date.hpp"
 
-#include "errors/result.hpp"
+#include "base/result.hpp"
 
 #include <utility>
 

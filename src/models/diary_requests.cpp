@@ -1,6 +1,6 @@
 #include "models/diary_requests.hpp"
 
-#include "errors/result.hpp"
+#include "base/result.hpp"
 
 namespace quillnest {
 

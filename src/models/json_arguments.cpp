@@ -1,6 +1,6 @@
 #include "models/json_arguments.hpp"
 
-#include "models/utf8.hpp"
+#include "base/utf8.hpp"
 
 #include <optional>
 #include <string>

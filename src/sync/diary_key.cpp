@@ -1,10 +1,10 @@
 #include "sync/diary_key.hpp"
 
-#include "commands/entry_id.hpp"
+#include "base/random.hpp"
+#include "base/random_id.hpp"
 #include "crypto/base64.hpp"
 #include "crypto/key_derivation.hpp"
 #include "crypto/key_wrap.hpp"
-#include "crypto/random.hpp"
 
 #include <array>
 

@@ -1,6 +1,6 @@
 #include "sync/local_changes.hpp"
 
-#include "commands/clock.hpp"
+#include "base/clock.hpp"
 #include "sync/record_bounds.hpp"
 #include "sync/sync_store.hpp"
 

@@ -1,9 +1,9 @@
 #include "sync/photo_exchange.hpp"
 
+#include "base/byte_codec.hpp"
 #include "media/image_kind.hpp"
 #include "media/photo_id.hpp"
 #include "media/photo_key.hpp"
-#include "sync/byte_codec.hpp"
 #include "sync/sync_store.hpp"
 
 #include <algorithm>

@@ -1,8 +1,8 @@
 #pragma once
 
+#include "base/result.hpp"
 #include "crypto/secret_bytes.hpp"
 #include "db/database.hpp"
-#include "errors/result.hpp"
 #include "media/photo_store.hpp"
 #include "sync/sync_file.hpp"
 #include "sync/sync_folder.hpp"

@@ -1,6 +1,6 @@
 #include "sync/record_codec.hpp"
 
-#include "sync/byte_codec.hpp"
+#include "base/byte_codec.hpp"
 
 #include <algorithm>
 #include <limits>

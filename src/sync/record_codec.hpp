@@ -1,7 +1,7 @@
 #pragma once
 
+#include "base/byte_codec.hpp"
 #include "models/json_decode.hpp"
-#include "sync/byte_codec.hpp"
 #include "sync/sync_record.hpp"
 
 #include <cstdint>

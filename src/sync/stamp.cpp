@@ -1,6 +1,6 @@
 #include "sync/stamp.hpp"
 
-#include "crypto/random.hpp"
+#include "base/random.hpp"
 
 #include <algorithm>
 #include <array>

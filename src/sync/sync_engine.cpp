@@ -1,7 +1,7 @@
 #include "sync/sync_engine.hpp"
 
+#include "base/random.hpp"
 #include "crypto/key_wrap.hpp"
-#include "crypto/random.hpp"
 #include "sync/diary_key.hpp"
 #include "sync/local_changes.hpp"
 #include "sync/sync_folder.hpp"

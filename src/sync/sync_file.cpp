@@ -1,9 +1,9 @@
 #include "sync/sync_file.hpp"
 
+#include "base/random.hpp"
 #include "crypto/aes_gcm.hpp"
 #include "crypto/base64.hpp"
 #include "crypto/byte_view.hpp"
-#include "crypto/random.hpp"
 #include "media/photo_id.hpp"
 
 #include <charconv>

@@ -1,7 +1,7 @@
 #include "sync/sync_folder.hpp"
 
+#include "base/private_files.hpp"
 #include "db/snapshot.hpp"
-#include "lib/private_files.hpp"
 
 #include <nlohmann/json.hpp>
 #include <unistd.h>

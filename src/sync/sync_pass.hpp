@@ -1,6 +1,6 @@
 #pragma once
 
-#include "commands/clock.hpp"
+#include "base/clock.hpp"
 #include "crypto/secret_bytes.hpp"
 #include "db/database.hpp"
 #include "media/photo_store.hpp"

@@ -1,6 +1,6 @@
 #include "sync/sync_record.hpp"
 
-#include "commands/entry_id.hpp"
+#include "base/random_id.hpp"
 
 #include <openssl/sha.h>
 

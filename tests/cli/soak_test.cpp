@@ -2,8 +2,8 @@
 // process's resident memory must not grow once it has warmed up. The count comes from
 // QUILLNEST_SOAK_COMMANDS (`make soak` runs a million); the default keeps `make test` short.
 
+#include "base/address_sanitizer.hpp"
 #include "cli_process.hpp"
-#include "lib/address_sanitizer.hpp"
 #include "test_support.hpp"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 #include "db/database.hpp"
 
-#include "lib/startup.hpp"
+#include "app/startup.hpp"
 #include "test_support.hpp"
 
 #include <gmock/gmock.h>

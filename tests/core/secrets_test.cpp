@@ -2,10 +2,10 @@
 // when they end, the process cannot be dumped, and the password never shows up in an answer or
 // on disk.
 
+#include "base/address_sanitizer.hpp"
+#include "base/private_memory.hpp"
+#include "base/random.hpp"
 #include "commands/data_key_slot.hpp"
-#include "crypto/random.hpp"
-#include "lib/address_sanitizer.hpp"
-#include "lib/private_memory.hpp"
 #include "test_support.hpp"
 
 #include <gtest/gtest.h>

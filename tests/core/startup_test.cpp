@@ -1,7 +1,7 @@
-#include "lib/startup.hpp"
+#include "app/startup.hpp"
 
-#include "lib/config_dir.hpp"
-#include "lib/data_dir.hpp"
+#include "app/config_dir.hpp"
+#include "app/data_dir.hpp"
 #include "test_support.hpp"
 
 #include <gtest/gtest.h>

@@ -1,7 +1,7 @@
 #pragma once
 
+#include "app/dispatch.hpp"
 #include "commands/app_state.hpp"
-#include "lib/dispatch.hpp"
 
 #include <nlohmann/json.hpp>
 

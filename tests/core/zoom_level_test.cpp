@@ -1,4 +1,4 @@
-#include "lib/zoom_level.hpp"
+#include "app/zoom_level.hpp"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
 // Any command name with any argument bytes: dispatch always answers and never crashes.
+#include "app/dispatch.hpp"
 #include "fuzz_support.hpp"
-#include "lib/dispatch.hpp"
 
 #include <cstddef>
 #include <cstdint>

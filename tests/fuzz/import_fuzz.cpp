@@ -1,7 +1,7 @@
 // Any bytes as the document of import_data on an unlocked diary: the command always answers; a
 // document it takes has every entry counted once and stored, and one it refuses changes nothing.
+#include "app/dispatch.hpp"
 #include "fuzz_support.hpp"
-#include "lib/dispatch.hpp"
 
 #include <nlohmann/json.hpp>
 

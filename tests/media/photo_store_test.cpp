@@ -1,8 +1,8 @@
 // Where photos live: the lookup behind the page's addresses, sealing under the photo key, and a
 // photo's life as entries come to refer to it and stop.
 
+#include "app/recover.hpp"
 #include "commands/photo_commands.hpp"
-#include "lib/recover.hpp"
 #include "media/media_address.hpp"
 #include "test_images.hpp"
 #include "test_support.hpp"

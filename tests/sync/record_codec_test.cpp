@@ -2,7 +2,7 @@
 // the same, and bytes cut short, run on or bent read as a reason, never as a record.
 #include "sync/record_codec.hpp"
 
-#include "sync/byte_codec.hpp"
+#include "base/byte_codec.hpp"
 
 #include <gtest/gtest.h>
 

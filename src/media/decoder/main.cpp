@@ -2,7 +2,7 @@
 // it was refused, to its standard output. It runs as a child of the app under the limits below,
 // so that a decoder fault in a hostile file ends this process and never the diary.
 
-#include "lib/address_sanitizer.hpp"
+#include "base/address_sanitizer.hpp"
 #include "media/decoded_photo.hpp"
 #include "media/decoder/vips_decode.hpp"
 #include "media/photo_limits.hpp"

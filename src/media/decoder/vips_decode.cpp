@@ -1,6 +1,6 @@
 #include "media/decoder/vips_decode.hpp"
 
-#include "errors/result.hpp"
+#include "base/result.hpp"
 #include "media/photo_limits.hpp"
 
 #include <vips/vips.h>

@@ -1,10 +1,10 @@
 #pragma once
 
+#include "app/shell.hpp"
 #include "platform/gtk/archive_chooser.hpp"
 #include "platform/gtk/command_runner.hpp"
 #include "platform/gtk/folder_chooser.hpp"
 #include "platform/gtk/photo_chooser.hpp"
-#include "platform/shell.hpp"
 
 #include <webkit2/webkit2.h>
 

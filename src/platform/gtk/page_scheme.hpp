@@ -1,6 +1,6 @@
 #pragma once
 
-#include "platform/shell.hpp"
+#include "app/shell.hpp"
 
 #include <webkit2/webkit2.h>
 

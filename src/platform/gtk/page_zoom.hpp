@@ -1,6 +1,6 @@
 #pragma once
 
-#include "lib/zoom_level.hpp"
+#include "app/zoom_level.hpp"
 
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>

@@ -1,4 +1,4 @@
-#include "platform/shell.hpp"
+#include "app/shell.hpp"
 
 #include <gtk/gtk.h>
 

@@ -1,7 +1,7 @@
-#include "platform/shell.hpp"
+#include "app/shell.hpp"
 
+#include "app/config_dir.hpp"
 #include "identity.hpp"
-#include "lib/config_dir.hpp"
 #include "platform/gtk/bridge.hpp"
 #include "platform/gtk/downloads.hpp"
 #include "platform/gtk/gobject_ptr.hpp"

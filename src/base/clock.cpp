@@ -1,4 +1,4 @@
-#include "commands/clock.hpp"
+#include "base/clock.hpp"
 
 #include <array>
 #include <cstdio>

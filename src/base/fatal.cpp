@@ -1,4 +1,4 @@
-#include "errors/fatal.hpp"
+#include "base/fatal.hpp"
 
 #include <cstdio>
 #include <cstdlib>

@@ -1,4 +1,4 @@
-#include "lib/config_dir.hpp"
+#include "app/config_dir.hpp"
 
 namespace quillnest {
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "errors/app_error.hpp"
+#include "base/app_error.hpp"
 
 #include <expected>
 #include <utility>

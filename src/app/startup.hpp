@@ -1,7 +1,7 @@
 #pragma once
 
+#include "app/data_dir.hpp"
 #include "commands/app_state.hpp"
-#include "lib/data_dir.hpp"
 
 #include <expected>
 #include <filesystem>

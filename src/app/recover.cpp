@@ -1,9 +1,9 @@
-#include "lib/recover.hpp"
+#include "app/recover.hpp"
 
+#include "app/data_dir.hpp"
+#include "backup/backup_store.hpp"
 #include "commands/app_state.hpp"
-#include "commands/backup_store.hpp"
 #include "db/snapshot.hpp"
-#include "lib/data_dir.hpp"
 
 #include <system_error>
 

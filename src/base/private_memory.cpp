@@ -1,4 +1,4 @@
-#include "lib/private_memory.hpp"
+#include "base/private_memory.hpp"
 
 #ifdef __linux__
 #include <sys/prctl.h>

@@ -1,4 +1,4 @@
-#include "lib/data_dir.hpp"
+#include "app/data_dir.hpp"
 
 #include "identity.hpp"
 

@@ -1,8 +1,8 @@
-#include "media/photo_pool.hpp"
+#include "backup/photo_pool.hpp"
 
-#include "crypto/random.hpp"
+#include "base/private_files.hpp"
+#include "base/random.hpp"
 #include "db/snapshot.hpp"
-#include "lib/private_files.hpp"
 #include "media/photo_id.hpp"
 #include "media/photo_seal.hpp"
 

@@ -1,6 +1,6 @@
-#include "commands/entry_id.hpp"
+#include "base/random_id.hpp"
 
-#include "crypto/random.hpp"
+#include "base/random.hpp"
 
 #include <array>
 

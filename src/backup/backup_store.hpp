@@ -1,8 +1,8 @@
 #pragma once
 
+#include "backup/photo_pool.hpp"
+#include "base/result.hpp"
 #include "db/snapshot.hpp"
-#include "errors/result.hpp"
-#include "media/photo_pool.hpp"
 #include "models/backup_info.hpp"
 #include "models/backup_name.hpp"
 

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "lib/dispatch.hpp"
+#include "app/dispatch.hpp"
 
 #include <nlohmann/json.hpp>
 

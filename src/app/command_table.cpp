@@ -1,5 +1,6 @@
-#include "lib/command_table.hpp"
+#include "app/command_table.hpp"
 
+#include "base/result.hpp"
 #include "commands/activity.hpp"
 #include "commands/archive_commands.hpp"
 #include "commands/backup_commands.hpp"
@@ -14,7 +15,6 @@
 #include "commands/sync_commands.hpp"
 #include "commands/vault_commands.hpp"
 #include "crypto/base64.hpp"
-#include "errors/result.hpp"
 #include "models/calendar_date.hpp"
 #include "models/json_decode.hpp"
 #include "models/json_text.hpp"

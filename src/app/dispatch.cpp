@@ -1,6 +1,6 @@
-#include "lib/dispatch.hpp"
+#include "app/dispatch.hpp"
 
-#include "lib/command_table.hpp"
+#include "app/command_table.hpp"
 #include "models/json_arguments.hpp"
 
 #include <exception>

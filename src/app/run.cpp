@@ -1,10 +1,10 @@
-#include "lib/run.hpp"
+#include "app/run.hpp"
 
+#include "app/recover.hpp"
+#include "app/shell.hpp"
+#include "app/startup.hpp"
+#include "base/private_memory.hpp"
 #include "commands/photo_commands.hpp"
-#include "lib/private_memory.hpp"
-#include "lib/recover.hpp"
-#include "lib/startup.hpp"
-#include "platform/shell.hpp"
 
 #include <array>
 #include <chrono>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "lib/data_dir.hpp"
+#include "app/data_dir.hpp"
 
 #include <expected>
 #include <filesystem>

@@ -1,6 +1,6 @@
-#include "crypto/random.hpp"
+#include "base/random.hpp"
 
-#include "errors/fatal.hpp"
+#include "base/fatal.hpp"
 
 #include <unistd.h>
 

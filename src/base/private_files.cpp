@@ -1,7 +1,7 @@
-#include "lib/private_files.hpp"
+#include "base/private_files.hpp"
 
-#include "errors/result.hpp"
-#include "lib/descriptor.hpp"
+#include "base/descriptor.hpp"
+#include "base/result.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>

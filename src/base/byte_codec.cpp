@@ -1,6 +1,6 @@
-#include "sync/byte_codec.hpp"
+#include "base/byte_codec.hpp"
 
-#include "models/utf8.hpp"
+#include "base/utf8.hpp"
 
 #include <limits>
 

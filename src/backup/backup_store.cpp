@@ -1,7 +1,7 @@
-#include "commands/backup_store.hpp"
+#include "backup/backup_store.hpp"
 
-#include "commands/clock.hpp"
-#include "crypto/random.hpp"
+#include "base/clock.hpp"
+#include "base/random.hpp"
 #include "db/snapshot.hpp"
 #include "media/photo_store.hpp"
 
