@@ -55,7 +55,7 @@ void write_photo_files(const std::filesystem::path& folder, int count) {
     const std::string display(display_bytes, 'd');
     const std::string thumbnail(thumbnail_bytes, 't');
     for (int i = 0; i < count; ++i) {
-        const std::string id = new_entry_id();
+        const std::string id = random_uuid();
         std::ofstream(folder / id, std::ios::binary) << display;
         std::ofstream(folder / (id + ".thumb"), std::ios::binary) << thumbnail;
     }

@@ -14,7 +14,6 @@
 #include "commands/settings_commands.hpp"
 #include "commands/sync_commands.hpp"
 #include "commands/vault_commands.hpp"
-#include "crypto/base64.hpp"
 #include "models/calendar_date.hpp"
 #include "models/json_decode.hpp"
 #include "models/json_text.hpp"
@@ -125,25 +124,6 @@ Reply with_date_range(AppState& state, std::string_view name, const Json& args) 
             return answer(get_activity(state, from, to));
         });
     });
-}
-
-// An image handed over by the page: Base64 text, padded, as the browser's readers write it.
-Decoded<std::string> decode_image_data(const Json& value) {
-    auto text = decode_string(value);
-    if (!text) {
-        return std::unexpected(std::move(text).error());
-    }
-    const auto size = base64_decoded_size(*text, Padding::Required);
-    if (!size) {
-        return std::unexpected("invalid value: not Base64 (" + size.error() + ")");
-    }
-    std::string bytes(*size, '\0');
-    // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast): a string's bytes as bytes
-    const std::span out(reinterpret_cast<unsigned char*>(bytes.data()), bytes.size());
-    if (const auto decoded = base64_decode_into(*text, Padding::Required, out); !decoded) {
-        return std::unexpected("invalid value: not Base64 (" + decoded.error() + ")");
-    }
-    return bytes;
 }
 
 // `{"data": ...}` when the page hands over the image itself, else `{"path": ...}`.

@@ -1,7 +1,7 @@
 #include "backup/backup_store.hpp"
 
 #include "base/clock.hpp"
-#include "base/random.hpp"
+#include "base/random_id.hpp"
 #include "db/snapshot.hpp"
 #include "media/photo_store.hpp"
 
@@ -9,11 +9,9 @@
 #include <unistd.h>
 
 #include <algorithm>
-#include <array>
 #include <cerrno>
 #include <charconv>
 #include <csignal>
-#include <cstdio>
 #include <functional>
 #include <system_error>
 
@@ -38,15 +36,8 @@ constexpr std::string_view temporary_suffix = ".tmp";
 
 // A name no backup and no other writer uses: the process and a random part.
 std::filesystem::path temporary_name(const std::filesystem::path& directory) {
-    std::array<unsigned char, 8> random{};
-    fill_random(random);
-    std::string name = std::string(temporary_prefix) + std::to_string(getpid()) + "-";
-    for (const unsigned char byte : random) {
-        std::array<char, 3> hex{};
-        (void)std::snprintf(hex.data(), hex.size(), "%02x", byte);
-        name += hex.data();
-    }
-    return directory / (name + std::string(temporary_suffix));
+    return directory / (std::string(temporary_prefix) + std::to_string(getpid()) + "-" +
+                        random_hex(8) + std::string(temporary_suffix));
 }
 
 // The process that was writing this temporary file, when it has ended: a crash or a kill in the

@@ -1,7 +1,7 @@
 #include "backup/photo_pool.hpp"
 
 #include "base/private_files.hpp"
-#include "base/random.hpp"
+#include "base/random_id.hpp"
 #include "db/snapshot.hpp"
 #include "media/photo_id.hpp"
 #include "media/photo_seal.hpp"
@@ -223,13 +223,7 @@ Result<void> PhotoPool::seal(const fs::path& backup, const DataKey& photo_key) {
             }
             const std::string sealed =
                 TRY(seal_photo(*plain, stored->id, stored->variant, photo_key));
-            std::array<unsigned char, 8> tag{};
-            fill_random(tag);
-            name = file + "@s";
-            for (const unsigned char byte : tag) {
-                name += "0123456789abcdef"[byte >> 4U];
-                name += "0123456789abcdef"[byte & 0x0FU];
-            }
+            name = file + "@s" + random_hex(8);
             if (const auto written = write_new_file(m_pool / name, sealed); !written) {
                 return AppError::photo_unsaved("无法写入 " + name, written.error().error_number);
             }

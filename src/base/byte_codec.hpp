@@ -1,7 +1,7 @@
 #pragma once
 
+#include "base/decoded.hpp"
 #include "base/result.hpp"
-#include "models/json_decode.hpp"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,31 +1,42 @@
 #include "base/random_id.hpp"
 
+#include "base/hex.hpp"
 #include "base/random.hpp"
 
-#include <array>
+#include <span>
+#include <vector>
 
 namespace quillnest {
 
 std::string uuid_text(std::array<unsigned char, 16> bytes) {
     bytes[6] = static_cast<unsigned char>((bytes[6] & 0x0FU) | 0x40U);  // version 4
     bytes[8] = static_cast<unsigned char>((bytes[8] & 0x3FU) | 0x80U);  // variant 10
-    constexpr std::string_view hex = "0123456789abcdef";
+    const std::span all(bytes);
     std::string id;
     id.reserve(36);
-    for (std::size_t i = 0; i < bytes.size(); ++i) {
-        if (i == 4 || i == 6 || i == 8 || i == 10) {
-            id += '-';
-        }
-        id += hex[bytes[i] >> 4U];
-        id += hex[bytes[i] & 0x0FU];
+    append_hex(id, all.subspan(0, 4));
+    for (const std::size_t group : {4, 6, 8}) {
+        id += '-';
+        append_hex(id, all.subspan(group, 2));
     }
+    id += '-';
+    append_hex(id, all.subspan(10));
     return id;
 }
 
-std::string new_entry_id() {
+std::string random_uuid() {
     std::array<unsigned char, 16> bytes{};
     fill_random(bytes);
     return uuid_text(bytes);
+}
+
+std::string random_hex(std::size_t byte_count) {
+    std::vector<unsigned char> bytes(byte_count);
+    fill_random(bytes);
+    std::string text;
+    text.reserve(2 * byte_count);
+    append_hex(text, bytes);
+    return text;
 }
 
 }  // namespace quillnest

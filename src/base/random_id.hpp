@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cstddef>
 #include <string>
 
 namespace quillnest {
@@ -9,7 +10,10 @@ namespace quillnest {
 std::string uuid_text(std::array<unsigned char, 16> bytes);
 
 // A new version-4 UUID in lower-case hyphenated form, from the operating system's random
-// source: xxxxxxxx-xxxx-4xxx-[89ab]xxx-xxxxxxxxxxxx.
-std::string new_entry_id();
+// source: xxxxxxxx-xxxx-4xxx-[89ab]xxx-xxxxxxxxxxxx. Entries, diaries and photos are named so.
+std::string random_uuid();
+
+// `byte_count` bytes from the operating system's random source, as lower-case hexadecimal digits.
+std::string random_hex(std::size_t byte_count);
 
 }  // namespace quillnest

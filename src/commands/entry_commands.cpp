@@ -153,7 +153,7 @@ Result<DiaryEntry> create_entry(AppState& state, const CreateDiaryRequest& reque
     const WallTime instant = state.clock->now();
     const std::string now = rfc3339_utc(instant);
     DiaryEntry entry{
-        .id = new_entry_id(),
+        .id = random_uuid(),
         .title = request.title,
         .content = request.content,
         .mood = request.mood.value_or(default_mood),

@@ -2,9 +2,11 @@
 
 #include "base/random_id.hpp"
 #include "commands/lock_gate.hpp"
+#include "crypto/base64.hpp"
 #include "media/media_address.hpp"
 #include "media/photo_key.hpp"
 #include "media/photo_use.hpp"
+#include "models/json_decode.hpp"
 
 namespace quillnest {
 
@@ -18,7 +20,7 @@ Result<AddedPhoto> keep(AppState& state, const DataKey& key, const DecodedPhoto&
             photo_key = TRY(photo_key_for_sealing(connection, key));
         }
     }
-    const std::string id = new_entry_id();
+    const std::string id = random_uuid();
     TRY(state.photos.put(id, photo, photo_key ? &*photo_key : nullptr));
     return AddedPhoto{.id = id,
                       .width = photo.display.width,
@@ -27,6 +29,24 @@ Result<AddedPhoto> keep(AppState& state, const DataKey& key, const DecodedPhoto&
 }
 
 }  // namespace
+
+Decoded<std::string> decode_image_data(const nlohmann::json& value) {
+    auto text = decode_string(value);
+    if (!text) {
+        return std::unexpected(std::move(text).error());
+    }
+    const auto size = base64_decoded_size(*text, Padding::Required);
+    if (!size) {
+        return std::unexpected("invalid value: not Base64 (" + size.error() + ")");
+    }
+    std::string bytes(*size, '\0');
+    // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast): a string's bytes as bytes
+    const std::span out(reinterpret_cast<unsigned char*>(bytes.data()), bytes.size());
+    if (const auto decoded = base64_decode_into(*text, Padding::Required, out); !decoded) {
+        return std::unexpected("invalid value: not Base64 (" + decoded.error() + ")");
+    }
+    return bytes;
+}
 
 Result<AddedPhoto> add_photo_from_file(AppState& state, const std::string& path) {
     const HeldKey key = TRY(require_unlocked(state));

@@ -1,14 +1,20 @@
 #pragma once
 
+#include "base/decoded.hpp"
 #include "base/result.hpp"
 #include "commands/app_state.hpp"
 #include "media/photo_store.hpp"
 #include "models/added_photo.hpp"
 
+#include <nlohmann/json.hpp>
+
 #include <string>
 #include <string_view>
 
 namespace quillnest {
+
+// An image handed over by the page: Base64 text, padded, as the browser's readers write it.
+Decoded<std::string> decode_image_data(const nlohmann::json& value);
 
 // Decodes the photo in the file at `path` and stores what is kept of it.
 Result<AddedPhoto> add_photo_from_file(AppState& state, const std::string& path);

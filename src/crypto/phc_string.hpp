@@ -1,7 +1,7 @@
 #pragma once
 
+#include "base/decoded.hpp"
 #include "crypto/secret_bytes.hpp"
-#include "models/json_decode.hpp"
 
 #include <optional>
 #include <string>

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "base/decoded.hpp"
+
 #include <nlohmann/json.hpp>
 
 #include <cstdint>
@@ -9,10 +11,6 @@
 #include <string_view>
 
 namespace quillnest {
-
-// A decoded value, or the reason why the JSON value does not decode.
-template <typename T>
-using Decoded = std::expected<T, std::string>;
 
 Decoded<std::string> decode_string(const nlohmann::json& value);
 // A string, or null for none.

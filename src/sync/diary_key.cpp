@@ -22,7 +22,7 @@ Result<DiaryFile> new_diary_file(const SecretBytes& password, const SyncKey& key
     std::array<unsigned char, salt_bytes> salt{};
     fill_random(salt);
     const KeyEncryptionKey kek = TRY(derive_kek(password.bytes(), salt, cost));
-    return DiaryFile{.diary_id = new_entry_id(),
+    return DiaryFile{.diary_id = random_uuid(),
                      .salt = base64_encode(salt, Padding::Required),
                      .verifier = TRY(make_verifier(password.bytes(), cost)),
                      .encrypted_sync_key = TRY(wrap_data_key(kek, key))};

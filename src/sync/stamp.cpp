@@ -1,24 +1,14 @@
 #include "sync/stamp.hpp"
 
-#include "base/random.hpp"
+#include "base/random_id.hpp"
 
 #include <algorithm>
-#include <array>
 #include <limits>
-#include <string_view>
 
 namespace quillnest {
 
 std::string new_device_id() {
-    std::array<unsigned char, 16> bytes{};
-    fill_random(bytes);
-    constexpr std::string_view hex = "0123456789abcdef";
-    std::string id;
-    for (const unsigned char byte : bytes) {
-        id += hex[byte >> 4U];
-        id += hex[byte & 0x0FU];
-    }
-    return id;
+    return random_hex(16);
 }
 
 bool VersionVector::covers(const Stamp& stamp) const {
