@@ -30,6 +30,7 @@ namespace {
 // Deletes every backup of the diary once the automatic one, if any, is written, so that the next
 // measurement starts from the same folder and backup names do not grow a sequence number.
 void clear_backups(AppState& diary) {
+    diary.daily_backup.wait();
     if (!diary.backups.remove_all()) {
         throw std::runtime_error("cannot delete the bench backups");
     }
@@ -37,7 +38,7 @@ void clear_backups(AppState& diary) {
 
 // The same, keeping the one backup a measurement restores from.
 void clear_backups_except(AppState& diary, const std::string& kept) {
-    diary.backups.wait();
+    diary.daily_backup.wait();
     for (const BackupName& name : diary.backups.names()) {
         if (name.text() != kept) {
             std::filesystem::remove(diary.backups.directory() / name.text());
@@ -204,7 +205,7 @@ int run(int argc, char** argv) {
         for (auto _ : state) {
             checked(dispatch(*vault, "unlock", std::string_view(password_args)));
             state.PauseTiming();
-            vault->backups.wait();
+            vault->daily_backup.wait();
             if (vault->backups.names().empty()) {
                 throw std::runtime_error("unlock started no daily backup");
             }

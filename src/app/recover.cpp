@@ -1,7 +1,7 @@
 #include "app/recover.hpp"
 
 #include "app/data_dir.hpp"
-#include "backup/backup_store.hpp"
+#include "backup/backup_folder.hpp"
 #include "commands/app_state.hpp"
 #include "db/snapshot.hpp"
 
@@ -11,7 +11,7 @@ namespace quillnest {
 
 namespace {
 
-BackupStore store_in(const std::filesystem::path& data_dir) {
+BackupFolder store_in(const std::filesystem::path& data_dir) {
     return {data_dir / database_file_name, data_dir / backup_directory_name};
 }
 
@@ -22,7 +22,7 @@ std::string failed(const std::string& what, const std::error_code& error) {
 }  // namespace
 
 std::optional<BackupName> newest_readable_backup(const std::filesystem::path& data_dir) {
-    const BackupStore backups = store_in(data_dir);
+    const BackupFolder backups = store_in(data_dir);
     for (const BackupName& name : backups.names()) {
         if (open_diary_file(backups.directory() / name.text(), FileCheck::TablesAndPages)) {
             return name;
@@ -37,7 +37,7 @@ bool diary_needs_recovery(const std::filesystem::path& data_dir) {
 
 std::expected<std::vector<std::string>, std::string> recover_from_backup(
     const std::filesystem::path& data_dir, std::chrono::sys_seconds now) {
-    BackupStore backups = store_in(data_dir);
+    BackupFolder backups = store_in(data_dir);
     const auto backup = newest_readable_backup(data_dir);
     if (!backup) {
         return std::unexpected("没有可读取的备份: " + (data_dir / backup_directory_name).string() +

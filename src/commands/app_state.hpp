@@ -1,6 +1,7 @@
 #pragma once
 
-#include "backup/backup_store.hpp"
+#include "backup/backup_folder.hpp"
+#include "backup/daily_backup.hpp"
 #include "base/clock.hpp"
 #include "commands/data_key_slot.hpp"
 #include "crypto/argon2_hash.hpp"
@@ -36,7 +37,8 @@ struct AppState {
     const std::shared_ptr<const Clock> clock;
     // The cost of the Argon2 computations the vault starts; only tests choose a cheaper one.
     const Argon2Cost argon2_cost;
-    BackupStore backups;
+    BackupFolder backups;
+    DailyBackup daily_backup{backups};
     // When the sync compacts its folder; only tests choose an earlier point.
     SyncLimits sync_limits;
     PhotoStore photos;

@@ -66,7 +66,7 @@ Result<void> restore_backup(AppState& state, const std::string& name) {
     if (!path) {
         return AppError::backup_not_found(name);
     }
-    state.backups.wait();
+    state.daily_backup.wait();
     // The backup is read to its last page while it is copied, and nothing of the diary changes
     // before both are done, so that a damaged backup never replaces a diary that works.
     auto problem = std::async(std::launch::async, [&] { return unreadable_reason(*path); });
@@ -101,7 +101,7 @@ Result<void> restore_backup(AppState& state, const std::string& name) {
 }
 
 void start_daily_backup(AppState& state) {
-    state.backups.start_daily_if_due(now_seconds(state));
+    state.daily_backup.start_if_due(now_seconds(state));
 }
 
 }  // namespace quillnest

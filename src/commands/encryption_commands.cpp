@@ -148,7 +148,7 @@ Result<void> set_encryption(AppState& state, bool enabled) {
     }
     // A daily backup still being written reads the diary in its old form, and its reader would
     // keep the log from being emptied.
-    state.backups.wait();
+    state.daily_backup.wait();
     if (wanted == StoredForm::Sealed) {
         // The diary's own photos first: the backups take the sealed copies from it.
         TRY(convert_photos(state, key, wanted));

@@ -18,6 +18,7 @@ Result<void> wipe_all_data(AppState& state) {
     TRY(require_unlocked(state));
     // The person asked for everything to go, the copies too. They go first: a failure then
     // leaves the diary itself as it was.
+    state.daily_backup.wait();
     TRY(state.backups.remove_all());
     // All or none: a wipe that fails halfway must not leave entries gone and the password still
     // set. A diary that sealed its entries starts again plain, like its settings. Syncing stops

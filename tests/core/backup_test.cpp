@@ -111,7 +111,7 @@ class Backups : public ::testing::Test {
     void come_back(const char* password = "pw") {
         ASSERT_EQ(app.call("lock"), resolved("null"));
         ASSERT_EQ(app.call("unlock", {{"password", password}}), resolved("null"));
-        app.state().backups.wait();
+        app.state().daily_backup.wait();
     }
 
     TestApp app;
@@ -311,12 +311,12 @@ TEST_F(Backups, ABackupClearsAwayOnlyTheTemporaryFilesOfProcessesThatHaveEnded) 
 TEST_F(Backups, TheDailyBackupFollowsAnUnlockOnlyWhenTheNewestAutomaticOneIsOverADayOld) {
     ASSERT_EQ(app.call("lock"), resolved("null"));
     EXPECT_EQ(app.call("unlock", {{"password", "wrong"}}), rejected("主密码错误"));
-    app.state().backups.wait();
+    app.state().daily_backup.wait();
     EXPECT_FALSE(std::filesystem::exists(folder()));
 
     // A manual backup is not the daily one.
     ASSERT_EQ(app.call("unlock", {{"password", "pw"}}), resolved("null"));
-    app.state().backups.wait();
+    app.state().daily_backup.wait();
     ASSERT_EQ(answer("create_backup")["kind"], "manual");
     come_back();
     const std::string first = "quillnest-20261216-092845-auto.db";
@@ -356,7 +356,7 @@ TEST_F(Backups, RotationKeepsTheNewestSevenAutomaticBackupsAndEveryOtherFile) {
             // A restore locks; the unlock after it is the day's unlock.
             ASSERT_EQ(app.call("restore_backup", {{"name", first_manual}}), resolved("null"));
             ASSERT_EQ(app.call("unlock", {{"password", "pw"}}), resolved("null"));
-            app.state().backups.wait();
+            app.state().daily_backup.wait();
         } else {
             come_back();
         }
@@ -404,7 +404,7 @@ TEST_F(Backups, RestoreBringsBackTheWholeDiaryWithItsOwnPasswordAndKeepsTheOneIt
     EXPECT_EQ(app.call("get_entries"), rejected("应用已锁定"));
     EXPECT_EQ(app.call("unlock", {{"password", "新密码"}}), rejected("主密码错误"));
     ASSERT_EQ(app.call("unlock", {{"password", "pw"}}), resolved("null"));
-    app.state().backups.wait();
+    app.state().daily_backup.wait();
     EXPECT_EQ(answer("get_entries"), backup_entries);
     EXPECT_EQ(app.call("get_settings"), resolved(R"({"auto_lock_minutes":9,"default_mood":"😢"})"));
 
@@ -418,13 +418,13 @@ TEST_F(Backups, RestoreBringsBackTheWholeDiaryWithItsOwnPasswordAndKeepsTheOneIt
     EXPECT_EQ(app.rows("PRAGMA integrity_check"), std::vector<std::string>{"ok"});
     EXPECT_EQ(app.call("unlock", {{"password", "新密码"}}), rejected("主密码错误"));
     ASSERT_EQ(app.call("unlock", {{"password", "pw"}}), resolved("null"));
-    app.state().backups.wait();
+    app.state().daily_backup.wait();
     EXPECT_EQ(answer("get_entries"), backup_entries);
 
     // And the diary it replaced can be brought back the same way.
     ASSERT_EQ(app.call("restore_backup", {{"name", kept[0]}}), resolved("null"));
     ASSERT_EQ(app.call("unlock", {{"password", "新密码"}}), resolved("null"));
-    app.state().backups.wait();
+    app.state().daily_backup.wait();
     EXPECT_EQ(answer("get_entries"), replaced_entries);
 }
 
@@ -450,7 +450,7 @@ TEST_F(Backups, RestoreWorksWithTheBackupsOnAnotherFileSystem) {
     ASSERT_EQ(app.call("restore_backup", {{"name", backup}}), resolved("null"));
     EXPECT_EQ(diary(), backed_up);
     ASSERT_EQ(app.call("unlock", {{"password", "pw"}}), resolved("null"));
-    app.state().backups.wait();
+    app.state().daily_backup.wait();
     const std::vector<std::string> kept = listed("before_restore");
     ASSERT_EQ(kept.size(), 1U);
     EXPECT_EQ(whole_diary(folder() / kept[0]), replaced);
@@ -584,7 +584,7 @@ TEST_F(Backups, WipeDeletesEveryBackupAndLeavesOtherFiles) {
     advance(1s);
     ASSERT_EQ(app.call("restore_backup", {{"name", manual}}), resolved("null"));
     ASSERT_EQ(app.call("unlock", {{"password", "pw"}}), resolved("null"));
-    app.state().backups.wait();
+    app.state().daily_backup.wait();
     ASSERT_EQ(listed().size(), 3U);
     std::filesystem::create_directory(folder() / "old");
     std::filesystem::copy_file(folder() / manual, folder() / "old" / manual);

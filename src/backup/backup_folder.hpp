@@ -6,28 +6,21 @@
 #include "models/backup_info.hpp"
 #include "models/backup_name.hpp"
 
-#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <functional>
-#include <mutex>
 #include <optional>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 namespace quillnest {
 
 // The folder of backups beside the diary: snapshots of the live database under names that say
-// when and why each was made, and the daily automatic one, written by a thread of its own. Each
-// backup keeps the photos the diary had when it was made (see PhotoPool).
-class BackupStore {
+// when and why each was made. Each backup keeps the photos the diary had when it was made (see
+// PhotoPool).
+class BackupFolder {
   public:
-    // How many automatic backups are kept; older ones are deleted after each new one.
-    static constexpr std::size_t kept_automatic = 7;
-    static constexpr std::chrono::hours daily_interval{24};
-
-    BackupStore(std::filesystem::path database, std::filesystem::path directory);
+    BackupFolder(std::filesystem::path database, std::filesystem::path directory);
 
     [[nodiscard]] const std::filesystem::path& directory() const { return m_directory; }
 
@@ -64,11 +57,8 @@ class BackupStore {
     // Seals the photos a backup kept, for a backup whose entries are sealed.
     Result<void> seal_photos(const BackupName& name, const DataKey& photo_key);
 
-    // Starts the automatic backup on its own thread when the newest one is older than a day,
-    // unless one is already being written.
-    void start_daily_if_due(std::chrono::sys_seconds now);
-    // Returns once no automatic backup is being written.
-    void wait();
+    // Deletes the automatic backups beyond the newest `kept`, and the photos only they kept.
+    void keep_newest_automatic(std::size_t kept);
 
     // Deletes every backup; files in the folder that are not backups stay.
     Result<void> remove_all();
@@ -88,8 +78,6 @@ class BackupStore {
     Result<BackupName> claim_written(
         const std::function<Result<void>(const std::filesystem::path&)>& write, BackupKind kind,
         std::chrono::sys_seconds now) const;
-    [[nodiscard]] bool daily_due(std::chrono::sys_seconds now) const;
-    void rotate();
     // Keeps the diary's photos for a backup just claimed; deletes the backup when they cannot be.
     Result<BackupName> keep_photos(Result<BackupName> claimed);
     void collect_photos();
@@ -97,10 +85,6 @@ class BackupStore {
     const std::filesystem::path m_database;
     const std::filesystem::path m_directory;
     PhotoPool m_photos;
-    std::mutex m_daily_mutex;
-    std::atomic<bool> m_daily_running{false};
-    // Declared last, so that it is joined before anything it uses is destroyed.
-    std::jthread m_daily;
 };
 
 }  // namespace quillnest

@@ -1,4 +1,4 @@
-#include "backup/backup_store.hpp"
+#include "backup/backup_folder.hpp"
 
 #include "base/clock.hpp"
 #include "base/random_id.hpp"
@@ -19,6 +19,8 @@ namespace quillnest {
 
 namespace {
 
+// A failed backup has always been shown to the person as a database error, whatever failed; the
+// words after the kind say which file.
 AppError file_error(const std::string& what, const std::error_code& error) {
     return AppError::database(
         {.sqlite_code = std::nullopt, .message = what + ": " + error.message()});
@@ -74,12 +76,12 @@ void remove_abandoned_temporaries(const std::filesystem::path& directory) {
 
 }  // namespace
 
-BackupStore::BackupStore(std::filesystem::path database, std::filesystem::path directory)
+BackupFolder::BackupFolder(std::filesystem::path database, std::filesystem::path directory)
     : m_database(std::move(database)),
       m_directory(std::move(directory)),
       m_photos(m_database.parent_path() / photo_directory_name, m_directory) {}
 
-std::vector<BackupName> BackupStore::names() const {
+std::vector<BackupName> BackupFolder::names() const {
     std::vector<BackupName> found;
     std::error_code error;
     for (const auto& entry : std::filesystem::directory_iterator(m_directory, error)) {
@@ -97,7 +99,7 @@ std::vector<BackupName> BackupStore::names() const {
     return found;
 }
 
-std::optional<std::filesystem::path> BackupStore::find(std::string_view name) const {
+std::optional<std::filesystem::path> BackupFolder::find(std::string_view name) const {
     const auto parsed = BackupName::parse(name);
     if (!parsed) {
         return std::nullopt;
@@ -109,7 +111,7 @@ std::optional<std::filesystem::path> BackupStore::find(std::string_view name) co
     return path;
 }
 
-BackupInfo BackupStore::describe(const BackupName& name) const {
+BackupInfo BackupFolder::describe(const BackupName& name) const {
     const std::filesystem::path path = m_directory / name.text();
     std::error_code error;
     const auto size = std::filesystem::file_size(path, error);
@@ -128,7 +130,7 @@ BackupInfo BackupStore::describe(const BackupName& name) const {
     };
 }
 
-Result<void> BackupStore::prepare_directory() const {
+Result<void> BackupFolder::prepare_directory() const {
     if (::mkdir(m_directory.c_str(), S_IRWXU) != 0 && errno != EEXIST) {
         return file_error("无法创建备份目录 " + m_directory.string(),
                           std::error_code(errno, std::generic_category()));
@@ -137,8 +139,8 @@ Result<void> BackupStore::prepare_directory() const {
     return {};
 }
 
-Result<BackupName> BackupStore::claim(const std::filesystem::path& file, BackupKind kind,
-                                      std::chrono::sys_seconds now) const {
+Result<BackupName> BackupFolder::claim(const std::filesystem::path& file, BackupKind kind,
+                                       std::chrono::sys_seconds now) const {
     // A hard link claims the name only if no other backup has it, so two backups made in the
     // same second, even by two processes, never overwrite each other.
     for (BackupName name{.created = now, .kind = kind, .sequence = 1};
@@ -156,7 +158,7 @@ Result<BackupName> BackupStore::claim(const std::filesystem::path& file, BackupK
     return AppError::database({.sqlite_code = std::nullopt, .message = "备份名称已用尽"});
 }
 
-Result<BackupName> BackupStore::claim_written(
+Result<BackupName> BackupFolder::claim_written(
     const std::function<Result<void>(const std::filesystem::path&)>& write, BackupKind kind,
     std::chrono::sys_seconds now) const {
     const std::filesystem::path temporary = temporary_name(m_directory);
@@ -167,7 +169,7 @@ Result<BackupName> BackupStore::claim_written(
     return claimed;
 }
 
-Result<BackupName> BackupStore::keep_photos(Result<BackupName> claimed) {
+Result<BackupName> BackupFolder::keep_photos(Result<BackupName> claimed) {
     if (!claimed) {
         return claimed;
     }
@@ -181,7 +183,7 @@ Result<BackupName> BackupStore::keep_photos(Result<BackupName> claimed) {
     return claimed;
 }
 
-Result<BackupName> BackupStore::create(BackupKind kind, std::chrono::sys_seconds now) {
+Result<BackupName> BackupFolder::create(BackupKind kind, std::chrono::sys_seconds now) {
     TRY(prepare_directory());
     // Read on a connection of its own, whose read transaction sees one consistent state. The
     // photos are kept after it, so that every photo its entries refer to is still there.
@@ -196,8 +198,8 @@ Result<BackupName> BackupStore::create(BackupKind kind, std::chrono::sys_seconds
         kind, now));
 }
 
-Result<std::filesystem::path> BackupStore::adopt(const std::filesystem::path& file, BackupKind kind,
-                                                 std::chrono::sys_seconds now) {
+Result<std::filesystem::path> BackupFolder::adopt(const std::filesystem::path& file,
+                                                  BackupKind kind, std::chrono::sys_seconds now) {
     TRY(prepare_directory());
     if (!same_file_system(file, m_directory)) {
         // A hard link cannot cross file systems; a folder of backups kept on another disk
@@ -218,8 +220,8 @@ Result<std::filesystem::path> BackupStore::adopt(const std::filesystem::path& fi
     return m_directory / TRY(keep_photos(claim(file, kind, now))).text();
 }
 
-Result<std::filesystem::path> BackupStore::stage(const std::filesystem::path& source,
-                                                 CopyForm form) {
+Result<std::filesystem::path> BackupFolder::stage(const std::filesystem::path& source,
+                                                  CopyForm form) {
     // Beside the database, so that renaming it over the database never crosses file systems.
     const std::filesystem::path beside = m_database.parent_path();
     remove_abandoned_temporaries(beside);
@@ -228,7 +230,7 @@ Result<std::filesystem::path> BackupStore::stage(const std::filesystem::path& so
     return temporary;
 }
 
-Result<void> BackupStore::rewrite(
+Result<void> BackupFolder::rewrite(
     const BackupName& name,
     const std::function<Result<void>(const std::filesystem::path&)>& change) {
     TRY(prepare_directory());
@@ -241,7 +243,7 @@ Result<void> BackupStore::rewrite(
     return replaced;
 }
 
-Result<void> BackupStore::replace_by_changed_copy(
+Result<void> BackupFolder::replace_by_changed_copy(
     const std::filesystem::path& backup, const std::filesystem::path& copy,
     const std::function<Result<void>(const std::filesystem::path&)>& change) const {
     TRY(write_file_copy(backup, copy, CopyForm::AsItIs));
@@ -254,7 +256,7 @@ Result<void> BackupStore::replace_by_changed_copy(
     return sync_path(m_directory);
 }
 
-Result<void> BackupStore::remove_file(const BackupName& name) {
+Result<void> BackupFolder::remove_file(const BackupName& name) {
     std::error_code error;
     std::filesystem::remove(m_directory / name.text(), error);
     if (error) {
@@ -264,24 +266,24 @@ Result<void> BackupStore::remove_file(const BackupName& name) {
     return {};
 }
 
-Result<void> BackupStore::remove(const BackupName& name) {
+Result<void> BackupFolder::remove(const BackupName& name) {
     TRY(remove_file(name));
     collect_photos();
     return sync_path(m_directory);
 }
 
-Result<void> BackupStore::restore_photos(const std::filesystem::path& backup) const {
+Result<void> BackupFolder::restore_photos(const std::filesystem::path& backup) const {
     return m_photos.restore(backup);
 }
 
-Result<void> BackupStore::seal_photos(const BackupName& name, const DataKey& photo_key) {
+Result<void> BackupFolder::seal_photos(const BackupName& name, const DataKey& photo_key) {
     TRY(m_photos.seal(m_directory / name.text(), photo_key));
     // The plain copies it no longer lists go unless another backup still does.
     collect_photos();
     return {};
 }
 
-void BackupStore::collect_photos() {
+void BackupFolder::collect_photos() {
     std::vector<std::filesystem::path> kept;
     for (const BackupName& name : names()) {
         kept.push_back(m_directory / name.text());
@@ -289,19 +291,10 @@ void BackupStore::collect_photos() {
     m_photos.collect(kept);
 }
 
-bool BackupStore::daily_due(std::chrono::sys_seconds now) const {
-    for (const BackupName& name : names()) {
-        if (name.kind == BackupKind::Auto) {
-            return now - name.created > daily_interval;
-        }
-    }
-    return true;
-}
-
-void BackupStore::rotate() {
+void BackupFolder::keep_newest_automatic(std::size_t kept) {
     std::size_t automatic = 0;
     for (const BackupName& name : names()) {
-        if (name.kind == BackupKind::Auto && ++automatic > kept_automatic) {
+        if (name.kind == BackupKind::Auto && ++automatic > kept) {
             std::error_code ignored;
             std::filesystem::remove(m_directory / name.text(), ignored);
             PhotoPool::forget(m_directory / name.text());
@@ -310,33 +303,7 @@ void BackupStore::rotate() {
     collect_photos();
 }
 
-void BackupStore::start_daily_if_due(std::chrono::sys_seconds now) {
-    const std::scoped_lock lock(m_daily_mutex);
-    if (m_daily_running || !daily_due(now)) {
-        return;
-    }
-    if (m_daily.joinable()) {
-        m_daily.join();
-    }
-    m_daily_running = true;
-    m_daily = std::jthread([this, now] {
-        // Nobody waits for the answer; a failed daily backup is tried again at the next unlock.
-        if (create(BackupKind::Auto, now)) {
-            rotate();
-        }
-        m_daily_running = false;
-    });
-}
-
-void BackupStore::wait() {
-    const std::scoped_lock lock(m_daily_mutex);
-    if (m_daily.joinable()) {
-        m_daily.join();
-    }
-}
-
-Result<void> BackupStore::remove_all() {
-    wait();
+Result<void> BackupFolder::remove_all() {
     const std::vector<BackupName> all = names();
     for (const BackupName& name : all) {
         TRY(remove_file(name));
