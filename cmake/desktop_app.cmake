@@ -65,9 +65,8 @@ add_executable(quillnest
   src/platform/gtk/navigation.cpp
   src/platform/gtk/downloads.cpp
   src/platform/gtk/native_chooser.cpp
-  src/platform/gtk/folder_chooser.cpp
-  src/platform/gtk/photo_chooser.cpp
-  src/platform/gtk/archive_chooser.cpp
+  src/platform/gtk/window_choosers.cpp
+  src/platform/gtk/page_reply.cpp
   src/platform/gtk/sync_scheduler.cpp
   src/platform/gtk/recovery_dialog.cpp
   ${GENERATED_DIR}/page_assets.cpp

@@ -32,7 +32,7 @@ using Json = nlohmann::json;
 template <typename T>
 Reply answer(const Result<T>& result) {
     if (!result) {
-        return Reply::rejected(result.error().display());
+        return Reply::rejected(result.error());
     }
     if constexpr (std::is_void_v<T>) {
         return Reply::resolved("null");
@@ -44,7 +44,7 @@ Reply answer(const Result<T>& result) {
 // The long answers skip building a JSON value: same bytes, written in one pass.
 Reply answer(Result<EntryListJson>&& result) {
     if (!result) {
-        return Reply::rejected(result.error().display());
+        return Reply::rejected(result.error());
     }
     return Reply::resolved(std::move(result->text));
 }
@@ -54,7 +54,7 @@ template <typename T>
     requires requires(std::string& out, const T& item) { append_json(out, item); }
 Reply answer(const Result<std::vector<T>>& result) {
     if (!result) {
-        return Reply::rejected(result.error().display());
+        return Reply::rejected(result.error());
     }
     std::string text = "[";
     for (const T& item : *result) {
@@ -69,7 +69,7 @@ Reply answer(const Result<std::vector<T>>& result) {
 
 Reply answer(const Result<std::string>& result) {
     if (!result) {
-        return Reply::rejected(result.error().display());
+        return Reply::rejected(result.error());
     }
     std::string text = text_with_room(result->size() + (result->size() / 8) + 2);
     append_json_string(text, *result);
@@ -149,10 +149,15 @@ Reply import(AppState& state, std::string_view name, const Json& args) {
                     [&](const std::string& text) { return answer(import_data(state, text)); });
 }
 
-struct Command {
-    std::string_view name;
-    CommandHandler handler;
-};
+constexpr CommandProperties long_running{.runs_long = true};
+constexpr CommandProperties entry_write{.writes_entries = true};
+
+// The daily backup is due at most once a day, and photos left by an edit never saved go before
+// anything can refer to a new one.
+void after_unlock(AppState& state) {
+    start_daily_backup(state);
+    collect_unused_photos(state);
+}
 
 constexpr std::array commands{
     Command{"check_has_master_password",
@@ -168,16 +173,12 @@ constexpr std::array commands{
             }},
     Command{"unlock",
             [](AppState& state, std::string_view name, const Json& args) {
-                return with_arg(name, args, "password", decode_password,
-                                [&](const SecretBytes& password) {
-                                    auto unlocked = unlock(state, password);
-                                    if (unlocked) {
-                                        start_daily_backup(state);
-                                        collect_unused_photos(state);
-                                    }
-                                    return answer(unlocked);
-                                });
-            }},
+                return with_arg(
+                    name, args, "password", decode_password,
+                    [&](const SecretBytes& password) { return answer(unlock(state, password)); });
+            },
+            {.sync_follows = true},
+            after_unlock},
     Command{"lock",
             [](AppState& state, std::string_view, const Json&) {
                 lock(state);
@@ -193,7 +194,8 @@ constexpr std::array commands{
                                 [&](const CreateDiaryRequest& request) {
                                     return answer(create_entry(state, request));
                                 });
-            }},
+            },
+            entry_write},
     Command{"get_entries",
             [](AppState& state, std::string_view, const Json&) {
                 return answer(get_entries(state));
@@ -204,13 +206,15 @@ constexpr std::array commands{
                                 [&](const UpdateDiaryRequest& request) {
                                     return answer(update_entry(state, request));
                                 });
-            }},
+            },
+            entry_write},
     Command{"delete_entry",
             [](AppState& state, std::string_view name, const Json& args) {
                 return with_arg(name, args, "id", decode_string, [&](const std::string& id) {
                     return answer(delete_entry(state, id));
                 });
-            }},
+            },
+            entry_write},
     Command{"search_entries",
             [](AppState& state, std::string_view name, const Json& args) {
                 return with_arg(name, args, "keyword", decode_string,
@@ -247,10 +251,10 @@ constexpr std::array commands{
                                     return answer(save_settings(state, settings));
                                 });
             }},
-    Command{"export_data",
-            [](AppState& state, std::string_view, const Json&) {
-                return answer(export_data(state));
-            }},
+    Command{
+        "export_data",
+        [](AppState& state, std::string_view, const Json&) { return answer(export_data(state)); },
+        long_running},
     Command{"wipe_all_data",
             [](AppState& state, std::string_view, const Json&) {
                 return answer(wipe_all_data(state));
@@ -259,23 +263,25 @@ constexpr std::array commands{
             [](AppState& state, std::string_view, const Json&) {
                 return answer(list_backups(state));
             }},
-    Command{"create_backup",
-            [](AppState& state, std::string_view, const Json&) {
-                return answer(create_backup(state));
-            }},
+    Command{
+        "create_backup",
+        [](AppState& state, std::string_view, const Json&) { return answer(create_backup(state)); },
+        long_running},
     Command{"restore_backup",
             [](AppState& state, std::string_view name, const Json& args) {
                 return with_arg(name, args, "name", decode_string, [&](const std::string& backup) {
                     return answer(restore_backup(state, backup));
                 });
-            }},
-    Command{"import_data", import},
+            },
+            long_running},
+    Command{"import_data", import, {.runs_long = true, .writes_entries = true}},
     Command{"export_archive",
             [](AppState& state, std::string_view name, const Json& args) {
                 return with_arg(name, args, "path", decode_string, [&](const std::string& path) {
                     return answer(export_archive(state, path));
                 });
-            }},
+            },
+            long_running},
     Command{"get_encryption",
             [](AppState& state, std::string_view, const Json&) {
                 return answer(get_encryption(state));
@@ -285,7 +291,8 @@ constexpr std::array commands{
                 return with_arg(name, args, "enabled", decode_bool, [&](bool enabled) {
                     return answer(set_encryption(state, enabled));
                 });
-            }},
+            },
+            long_running},
     Command{"get_sync",
             [](AppState& state, std::string_view, const Json&) {
                 return answer(get_sync(state));
@@ -303,23 +310,28 @@ constexpr std::array commands{
                                                             state, *folder, password));
                                                     });
                                 });
-            }},
-    Command{"add_photo", add_photo},
+            },
+            {.runs_long = true, .sync_follows = true}},
+    Command{"add_photo", add_photo, long_running},
     Command{"sync_now",
-            [](AppState& state, std::string_view, const Json&) {
-                return answer(sync_now(state));
-            }},
+            [](AppState& state, std::string_view, const Json&) { return answer(sync_now(state)); },
+            long_running},
 };
 
 }  // namespace
 
-std::optional<CommandHandler> find_command(std::string_view name) {
+const Command* find_command(std::string_view name) {
     for (const Command& command : commands) {
         if (command.name == name) {
-            return command.handler;
+            return &command;
         }
     }
-    return std::nullopt;
+    return nullptr;
+}
+
+CommandProperties properties_of(std::string_view name) {
+    const Command* command = find_command(name);
+    return command != nullptr ? command->properties : CommandProperties{};
 }
 
 }  // namespace quillnest

@@ -41,22 +41,30 @@ Reply guarded(Body body) noexcept {
     }
 }
 
+Reply run(const Command& command, AppState& state, const nlohmann::json& args) {
+    Reply reply = command.handler(state, command.name, args);
+    if (command.follow_up != nullptr && reply.outcome == Reply::Outcome::Resolved) {
+        command.follow_up(state);
+    }
+    return reply;
+}
+
 }  // namespace
 
 Reply dispatch(AppState& state, std::string_view name, const nlohmann::json& args) noexcept {
     return guarded([&] {
-        const auto handler = find_command(name);
-        if (!handler) {
+        const Command* command = find_command(name);
+        if (command == nullptr) {
             return not_found(name);
         }
-        return (*handler)(state, name, args);
+        return run(*command, state, args);
     });
 }
 
 Reply dispatch(AppState& state, std::string_view name, std::string_view args_json) noexcept {
     return guarded([&] {
-        const auto handler = find_command(name);
-        if (!handler) {
+        const Command* command = find_command(name);
+        if (command == nullptr) {
             return not_found(name);
         }
         const auto args = parse_arguments(args_json);
@@ -64,7 +72,7 @@ Reply dispatch(AppState& state, std::string_view name, std::string_view args_jso
             return Reply::rejected("invalid args for command `" + std::string(name) +
                                    "`: not valid JSON");
         }
-        return (*handler)(state, name, args);
+        return run(*command, state, args);
     });
 }
 

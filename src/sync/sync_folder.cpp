@@ -121,6 +121,10 @@ Result<void> SyncFolder::check_available() const {
     return {};
 }
 
+bool holds_synced_diary(const fs::path& chosen) {
+    return SyncFolder(chosen).started();
+}
+
 bool SyncFolder::started() const {
     std::error_code error;
     return fs::exists(m_root / diary_file_name, error);
@@ -170,6 +174,16 @@ std::vector<std::string> SyncFolder::devices() const {
     }
     std::ranges::sort(found);
     return found;
+}
+
+std::vector<fs::path> SyncFolder::arrivals(const std::string& own) const {
+    std::vector<fs::path> watched{m_root / devices_folder_name};
+    for (const std::string& device : devices()) {
+        if (device != own) {
+            watched.push_back(device_folder(device));
+        }
+    }
+    return watched;
 }
 
 std::vector<FoundFile> SyncFolder::files(const std::string& device) const {

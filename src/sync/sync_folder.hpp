@@ -41,6 +41,9 @@ struct FoundPhoto {
 // A device writes and removes files only in its own device folder, so the file-sync tool never
 // sees two machines change one file; every file is written under a temporary name, flushed and
 // then renamed, and never written again.
+// Whether the folder the person chose already holds a synced diary, which joining it continues.
+bool holds_synced_diary(const std::filesystem::path& chosen);
+
 class SyncFolder {
   public:
     explicit SyncFolder(const std::filesystem::path& chosen);
@@ -56,6 +59,9 @@ class SyncFolder {
 
     // The device folders there, by device id.
     [[nodiscard]] std::vector<std::string> devices() const;
+    // Where other devices' files arrive, for a watcher: the folder of device folders, where a
+    // new device appears, and every device folder but `own`.
+    [[nodiscard]] std::vector<std::filesystem::path> arrivals(const std::string& own) const;
     // The files of a device folder this program wrote, in sequence order; temporary files,
     // what file-sync tools leave behind and other names are passed over.
     [[nodiscard]] std::vector<FoundFile> files(const std::string& device) const;

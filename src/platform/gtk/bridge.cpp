@@ -1,5 +1,6 @@
 #include "platform/gtk/bridge.hpp"
 
+#include "app/command_properties.hpp"
 #include "models/json_arguments.hpp"
 #include "platform/gtk/page_scheme.hpp"
 
@@ -41,38 +42,6 @@ constexpr const char* relay_script = R"js(
 })();
 )js";
 
-std::string envelope(const Reply& reply) {
-    if (reply.outcome == Reply::Outcome::Resolved) {
-        return R"({"ok":true,"result":)" + reply.payload + "}";
-    }
-    return R"({"ok":false,"error":)" +
-           nlohmann::json(reply.payload)
-               .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace) +
-           "}";
-}
-
-Reply reply_to(const ShellHooks& hooks, const nlohmann::json& request) {
-    if (!request.is_object() || !request.contains("cmd") || !request["cmd"].is_string()) {
-        return Reply::rejected("invalid command call");
-    }
-    const auto args = request.find("args");
-    const nlohmann::json no_args = nlohmann::json::object();
-    return hooks.dispatch(request["cmd"].get_ref<const std::string&>(),
-                          args != request.end() ? *args : no_args);
-}
-
-// Commands that may take seconds: on a large diary they rewrite or copy all of it, or read and
-// write the sync folder; a photo is decoded in a process of its own, and an archive holds them
-// all.
-CommandRunner::Length length_of(const nlohmann::json& request) {
-    const std::string_view command = command_name(request);
-    const bool long_running =
-        command == "set_encryption" || command == "import_data" || command == "restore_backup" ||
-        command == "create_backup" || command == "export_data" || command == "set_sync_folder" ||
-        command == "sync_now" || command == "add_photo" || command == "export_archive";
-    return long_running ? CommandRunner::Length::Long : CommandRunner::Length::Short;
-}
-
 gboolean on_message(WebKitUserContentManager* /*manager*/, JSCValue* value,
                     WebKitScriptMessageReply* reply, gpointer data) {
     auto& targets = *static_cast<BridgeTargets*>(data);
@@ -83,23 +52,16 @@ gboolean on_message(WebKitUserContentManager* /*manager*/, JSCValue* value,
         g_free(text);
     }
     nlohmann::json request = parse_arguments(message);
-    if (command_name(request) == FolderChooser::command) {
-        targets.folders.ask(reply, jsc_value_get_context(value));
-        return TRUE;
+    const std::string_view name = command_name(request);
+    for (const WindowChooser& chooser : targets.choosers) {
+        if (name == chooser.command) {
+            ask_with_chooser(reply, jsc_value_get_context(value), chooser.request,
+                             chooser.stand_in);
+            return TRUE;
+        }
     }
-    if (command_name(request) == PhotoChooser::command) {
-        targets.photos.ask(reply, jsc_value_get_context(value));
-        return TRUE;
-    }
-    if (command_name(request) == ArchiveChooser::destination_command) {
-        targets.archives.ask_destination(reply, jsc_value_get_context(value));
-        return TRUE;
-    }
-    if (command_name(request) == ArchiveChooser::archive_command) {
-        targets.archives.ask_archive(reply, jsc_value_get_context(value));
-        return TRUE;
-    }
-    const CommandRunner::Length length = length_of(request);
+    const auto length =
+        properties_of(name).runs_long ? CommandRunner::Length::Long : CommandRunner::Length::Short;
     targets.commands.submit(std::move(request), length, reply, jsc_value_get_context(value));
     return TRUE;
 }
@@ -114,8 +76,14 @@ std::string_view command_name(const nlohmann::json& request) {
     return name->get_ref<const std::string&>();
 }
 
-std::string answer_call(const ShellHooks& hooks, const nlohmann::json& request) {
-    return envelope(reply_to(hooks, request));
+Reply answer_call(const ShellHooks& hooks, const nlohmann::json& request) {
+    if (!request.is_object() || !request.contains("cmd") || !request["cmd"].is_string()) {
+        return Reply::rejected("invalid command call");
+    }
+    const auto args = request.find("args");
+    const nlohmann::json no_args = nlohmann::json::object();
+    return hooks.dispatch(request["cmd"].get_ref<const std::string&>(),
+                          args != request.end() ? *args : no_args);
 }
 
 WebKitUserContentManager* create_bridge(BridgeTargets& targets) {

@@ -1,20 +1,15 @@
 #include "platform/gtk/command_runner.hpp"
 
 #include "platform/gtk/gobject_ptr.hpp"
+#include "platform/gtk/page_reply.hpp"
 
 namespace quillnest::platform::gtk {
 
 struct CommandRunner::Call {
-    struct ReplyUnref {
-        void operator()(WebKitScriptMessageReply* reply) const {
-            webkit_script_message_reply_unref(reply);
-        }
-    };
-
     nlohmann::json request;
-    std::unique_ptr<WebKitScriptMessageReply, ReplyUnref> reply;
+    ReplyPtr reply;
     GObjectPtr<JSCContext> context;
-    std::string answer{};
+    Reply answer{};
     // For a call of the shell's own, which has no reply: where its answer goes.
     Done done{};
     // Set for a call answered by the thread, which counts it as outstanding until delivered.
@@ -103,9 +98,7 @@ gboolean CommandRunner::deliver(gpointer data) {
     if (call.done) {
         call.done(call.answer);
     } else {
-        JSCValue* value = jsc_value_new_string(call.context.get(), call.answer.c_str());
-        webkit_script_message_reply_return_value(call.reply.get(), value);
-        g_object_unref(value);
+        answer_page(call.reply.get(), call.context.get(), call.answer);
     }
     if (call.runner != nullptr) {
         const std::scoped_lock lock(call.runner->m_mutex);

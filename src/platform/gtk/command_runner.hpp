@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/dispatch.hpp"
+
 #include <nlohmann/json.hpp>
 #include <webkit2/webkit2.h>
 
@@ -20,9 +22,9 @@ namespace quillnest::platform::gtk {
 // meanwhile wait behind it. Any other call, with nothing waiting, is answered at once.
 class CommandRunner {
   public:
-    using Answer = std::function<std::string(const nlohmann::json& request)>;
+    using Answer = std::function<Reply(const nlohmann::json& request)>;
 
-    // `answer` turns a call, read from its JSON text, into the text the page receives.
+    // `answer` answers a call, read from its JSON text.
     explicit CommandRunner(Answer answer);
     CommandRunner(const CommandRunner&) = delete;
     CommandRunner& operator=(const CommandRunner&) = delete;
@@ -39,7 +41,7 @@ class CommandRunner {
 
     // A call of the shell's own (a background sync), run on the thread in order with the page's
     // calls; its answer goes to `done` on the main thread.
-    using Done = std::function<void(const std::string& answer)>;
+    using Done = std::function<void(const Reply& answer)>;
     void run(nlohmann::json request, Done done);
 
   private:

@@ -1,6 +1,7 @@
 #include "platform/gtk/native_chooser.hpp"
 
 #include "platform/gtk/gobject_ptr.hpp"
+#include "platform/gtk/page_reply.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -10,25 +11,12 @@ namespace quillnest::platform::gtk {
 
 namespace {
 
-struct ReplyUnref {
-    void operator()(WebKitScriptMessageReply* reply) const {
-        webkit_script_message_reply_unref(reply);
-    }
-};
-using ReplyPtr = std::unique_ptr<WebKitScriptMessageReply, ReplyUnref>;
-
 struct PendingChoice {
     ReplyPtr reply;
     GObjectPtr<JSCContext> context;
     GObjectPtr<GtkFileChooserNative> dialog;
-    std::function<std::string(const std::optional<std::string>&)> envelope;
+    std::function<Reply(const std::optional<std::string>&)> answer;
 };
-
-void answer(WebKitScriptMessageReply* reply, JSCContext* context, const std::string& envelope) {
-    JSCValue* value = jsc_value_new_string(context, envelope.c_str());
-    webkit_script_message_reply_return_value(reply, value);
-    g_object_unref(value);
-}
 
 void on_response(GtkNativeDialog* /*dialog*/, gint response, gpointer data) {
     const std::unique_ptr<PendingChoice> pending(static_cast<PendingChoice*>(data));
@@ -40,24 +28,23 @@ void on_response(GtkNativeDialog* /*dialog*/, gint response, gpointer data) {
             g_free(path);
         }
     }
-    answer(pending->reply.get(), pending->context.get(), pending->envelope(chosen));
+    answer_page(pending->reply.get(), pending->context.get(), pending->answer(chosen));
 }
 
 }  // namespace
 
-std::string chosen_file_envelope(const std::optional<std::string>& file) {
+Reply chosen_file(const std::optional<std::string>& file) {
     nlohmann::json result = nullptr;
     if (file) {
         result = {{"path", *file}};
     }
-    return nlohmann::json{{"ok", true}, {"result", std::move(result)}}.dump(
-        -1, ' ', false, nlohmann::json::error_handler_t::replace);
+    return Reply::resolved(result.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
 }
 
 void ask_with_chooser(WebKitScriptMessageReply* reply, JSCContext* context,
                       const ChooserRequest& request, const std::optional<std::string>& fixed) {
     if (fixed) {
-        answer(reply, context, request.envelope(fixed));
+        answer_page(reply, context, request.answer(fixed));
         return;
     }
     GApplication* application = g_application_get_default();
@@ -74,7 +61,7 @@ void ask_with_chooser(WebKitScriptMessageReply* reply, JSCContext* context,
         PendingChoice{.reply = ReplyPtr(webkit_script_message_reply_ref(reply)),
                       .context = GObjectPtr<JSCContext>(JSC_CONTEXT(g_object_ref(context))),
                       .dialog = GObjectPtr<GtkFileChooserNative>(dialog),
-                      .envelope = request.envelope});
+                      .answer = request.answer});
     g_signal_connect(dialog, "response", G_CALLBACK(on_response), pending.release());
     gtk_native_dialog_show(GTK_NATIVE_DIALOG(dialog));
 }

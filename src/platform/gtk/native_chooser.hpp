@@ -1,5 +1,7 @@
 #pragma once
 
+#include "app/dispatch.hpp"
+
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
@@ -16,12 +18,12 @@ struct ChooserRequest {
     const char* accept_label;
     // Sets up the dialog further (filters, folder creation) before it shows.
     std::function<void(GtkFileChooser*)> configure;
-    // The envelope the page receives for the chosen path, or for none when cancelled.
-    std::function<std::string(const std::optional<std::string>&)> envelope;
+    // The page's answer for the chosen path, or for none when cancelled.
+    std::function<Reply(const std::optional<std::string>&)> answer;
 };
 
-// The envelope the page receives for a chosen file, {"path"}, or null for none.
-std::string chosen_file_envelope(const std::optional<std::string>& file);
+// The page's answer for a chosen file, {"path"}, or null for none.
+Reply chosen_file(const std::optional<std::string>& file);
 
 // Shows the chooser over the app's window and answers through `reply`, with a value of
 // `context`, once the person has chosen; `fixed` stands in for the dialog under automation,

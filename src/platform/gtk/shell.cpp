@@ -1,5 +1,6 @@
 #include "app/shell.hpp"
 
+#include "app/command_properties.hpp"
 #include "app/config_dir.hpp"
 #include "identity.hpp"
 #include "platform/gtk/bridge.hpp"
@@ -24,6 +25,7 @@
 #include <string>
 #include <string_view>
 #include <utility>
+#include <vector>
 
 namespace quillnest::platform {
 
@@ -47,9 +49,7 @@ struct Shell {
     GtkWindow* window = nullptr;
     std::unique_ptr<gtk::SessionLockWatch> session_lock{};
     std::unique_ptr<gtk::CommandRunner> commands{};
-    std::unique_ptr<gtk::FolderChooser> folders{};
-    std::unique_ptr<gtk::PhotoChooser> photos{};
-    std::unique_ptr<gtk::ArchiveChooser> archives{};
+    std::vector<gtk::WindowChooser> choosers{};
     std::unique_ptr<gtk::BridgeTargets> targets{};
     // After the runner, whose calls it makes, so that it goes first.
     std::unique_ptr<gtk::SyncScheduler> sync{};
@@ -168,8 +168,8 @@ void on_activate(GtkApplication* application, gpointer data) {
     gtk::register_page_scheme(shell.context, shell.hooks.media);
     gtk::handle_downloads(shell.context, shell.export_destination);
     shell.commands = std::make_unique<gtk::CommandRunner>([&shell](const nlohmann::json& request) {
-        std::string answer = gtk::answer_call(shell.hooks, request);
-        shell.sync->notice(gtk::command_name(request));
+        Reply answer = gtk::answer_call(shell.hooks, request);
+        shell.sync->notice(properties_of(gtk::command_name(request)));
         return answer;
     });
     shell.sync = std::make_unique<gtk::SyncScheduler>(
@@ -179,15 +179,12 @@ void on_activate(GtkApplication* application, gpointer data) {
             }
             tell_page(shell, sync_passed_script);
         });
-    shell.folders = std::make_unique<gtk::FolderChooser>(shell.sync_folder);
-    shell.photos = std::make_unique<gtk::PhotoChooser>(shell.photo_file);
-    shell.archives =
-        std::make_unique<gtk::ArchiveChooser>(shell.export_destination, shell.import_file);
-    shell.targets =
-        std::make_unique<gtk::BridgeTargets>(gtk::BridgeTargets{.commands = *shell.commands,
-                                                                .folders = *shell.folders,
-                                                                .photos = *shell.photos,
-                                                                .archives = *shell.archives});
+    shell.choosers = gtk::window_choosers({.sync_folder = shell.sync_folder,
+                                           .photo_file = shell.photo_file,
+                                           .export_destination = shell.export_destination,
+                                           .import_file = shell.import_file});
+    shell.targets = std::make_unique<gtk::BridgeTargets>(
+        gtk::BridgeTargets{.commands = *shell.commands, .choosers = shell.choosers});
     shell.bridge = gtk::create_bridge(*shell.targets);
     add_edit_actions(application);
     shell.zoom = std::make_unique<gtk::PageZoom>(zoom_directory());

@@ -1,5 +1,7 @@
 #include "platform/gtk/sync_scheduler.hpp"
 
+#include "sync/sync_folder.hpp"
+
 #include <nlohmann/json.hpp>
 
 #include <filesystem>
@@ -11,13 +13,13 @@ namespace {
 
 using Json = nlohmann::json;
 
-// The `result` of an answer the runner wrapped for the page, or nothing for a rejection.
-Json result_of(const std::string& answer) {
-    const Json envelope = Json::parse(answer, nullptr, false);
-    if (envelope.is_discarded() || !envelope.is_object() || !envelope.value("ok", false)) {
+// The result of an answer, or nothing for a rejection.
+Json result_of(const Reply& answer) {
+    if (answer.outcome != Reply::Outcome::Resolved) {
         return nullptr;
     }
-    return envelope.value("result", Json(nullptr));
+    const Json result = Json::parse(answer.payload, nullptr, false);
+    return result.is_discarded() ? Json(nullptr) : result;
 }
 
 struct Wake {
@@ -36,12 +38,11 @@ SyncScheduler::~SyncScheduler() {
     }
 }
 
-void SyncScheduler::notice(std::string_view command) {
+void SyncScheduler::notice(const CommandProperties& command) {
     std::chrono::milliseconds delay{};
-    if (command == "unlock" || command == "set_sync_folder") {
+    if (command.sync_follows) {
         delay = after_unlock;
-    } else if (command == "create_entry" || command == "update_entry" ||
-               command == "delete_entry" || command == "import_data") {
+    } else if (command.writes_entries) {
         delay = after_write;
     } else {
         return;
@@ -81,10 +82,10 @@ void SyncScheduler::pass() {
     }
     m_running = true;
     m_runner.run(Json{{"cmd", "sync_now"}, {"args", Json::object()}},
-                 [this](const std::string& answer) { passed(answer); });
+                 [this](const Reply& answer) { passed(answer); });
 }
 
-void SyncScheduler::passed(const std::string& answer) {
+void SyncScheduler::passed(const Reply& answer) {
     m_running = false;
     const Json counts = result_of(answer);
     if (counts.is_object()) {
@@ -94,31 +95,23 @@ void SyncScheduler::passed(const std::string& answer) {
     }
     // Locked, not syncing, or a folder that is not there: nothing to do until the next wake,
     // except for a folder that may come back.
-    if (counts.is_object() || answer.find("同步文件夹不可用") != std::string::npos) {
+    if (counts.is_object() || answer.transient) {
         wake_after(every);
     }
     m_runner.run(Json{{"cmd", "get_sync"}, {"args", Json::object()}},
-                 [this](const std::string& status) { watch(status); });
+                 [this](const Reply& status) { watch(status); });
 }
 
 // Watches the devices' folders (not this device's own) for files that other devices' sync
 // tools deliver.
-void SyncScheduler::watch(const std::string& answer) {
+void SyncScheduler::watch(const Reply& answer) {
     const Json status = result_of(answer);
     const bool enabled = status.is_object() && status.value("enabled", false);
     const std::string folder = enabled ? status.value("folder", std::string()) : std::string();
     const std::string own = enabled ? status.value("device_id", std::string()) : std::string();
-    const std::filesystem::path devices =
-        std::filesystem::path(folder) / "quillnest-sync" / "devices";
     std::vector<std::filesystem::path> watched;
     if (!folder.empty()) {
-        watched.push_back(devices);
-        std::error_code ignored;
-        for (const auto& item : std::filesystem::directory_iterator(devices, ignored)) {
-            if (item.is_directory(ignored) && item.path().filename() != own) {
-                watched.push_back(item.path());
-            }
-        }
+        watched = SyncFolder(folder).arrivals(own);
     }
     std::string key = own;
     for (const auto& path : watched) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "app/command_properties.hpp"
 #include "platform/gtk/command_runner.hpp"
 #include "platform/gtk/gobject_ptr.hpp"
 
@@ -8,7 +9,6 @@
 #include <chrono>
 #include <functional>
 #include <string>
-#include <string_view>
 #include <vector>
 
 namespace quillnest::platform::gtk {
@@ -38,13 +38,13 @@ class SyncScheduler {
     static constexpr std::chrono::milliseconds every{std::chrono::minutes(5)};
 
     // Takes note of a command the page ran, from whichever thread answered it.
-    void notice(std::string_view command);
+    void notice(const CommandProperties& command);
 
   private:
     void wake_after(std::chrono::milliseconds delay);
     void pass();
-    void passed(const std::string& answer);
-    void watch(const std::string& answer);
+    void passed(const Reply& answer);
+    void watch(const Reply& answer);
     static gboolean on_timer(gpointer data);
     static void on_folder_changed(GFileMonitor* monitor, GFile* file, GFile* other,
                                   GFileMonitorEvent event, gpointer data);
