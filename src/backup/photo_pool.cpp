@@ -82,7 +82,7 @@ int link_or_copy(const fs::path& from, const fs::path& to) {
     }
     const int error_number = errno;
     const auto bytes = read_file(from);
-    return bytes && write_new_file(to, *bytes) ? 0 : error_number;
+    return bytes && write_private_file(to, *bytes) ? 0 : error_number;
 }
 
 // Links `from` under the name `to`, replacing a file of that name: through a temporary name, so
@@ -224,7 +224,7 @@ Result<void> PhotoPool::seal(const fs::path& backup, const DataKey& photo_key) {
             const std::string sealed =
                 TRY(seal_photo(*plain, stored->id, stored->variant, photo_key));
             name = file + "@s" + random_hex(8);
-            if (const auto written = write_new_file(m_pool / name, sealed); !written) {
+            if (const auto written = write_private_file(m_pool / name, sealed); !written) {
                 return AppError::photo_unsaved("无法写入 " + name, written.error().error_number);
             }
         }

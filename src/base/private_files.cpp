@@ -29,7 +29,7 @@ FileResult<void> make_private_folder(const fs::path& folder) {
     return {};
 }
 
-FileResult<void> write_new_file(const fs::path& file, std::string_view bytes) {
+FileResult<void> write_private_file(const fs::path& file, std::string_view bytes) {
     const FileResult<void> written = [&]() -> FileResult<void> {
         const Descriptor descriptor(
             ::open(file.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NOFOLLOW, 0600));
@@ -59,7 +59,7 @@ FileResult<void> write_new_file(const fs::path& file, std::string_view bytes) {
 
 FileResult<void> replace_file(const fs::path& file, std::string_view bytes) {
     const fs::path temporary = temporary_for(file);
-    TRY(write_new_file(temporary, bytes));
+    TRY(write_private_file(temporary, bytes));
     if (::rename(temporary.c_str(), file.c_str()) != 0) {
         const int error_number = errno;
         ::unlink(temporary.c_str());

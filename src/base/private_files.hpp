@@ -24,9 +24,9 @@ using FileResult = std::expected<T, FileFailure>;
 // A folder only this user may enter; one that is already there is left as it is.
 FileResult<void> make_private_folder(const std::filesystem::path& folder);
 
-// Writes `bytes` to a new file only this user may read and flushes it to the disk; what a
-// failure leaves is removed.
-FileResult<void> write_new_file(const std::filesystem::path& file, std::string_view bytes);
+// Writes `bytes` to the file and flushes it to the disk: a new file is made readable by this user
+// only, one already there is emptied first. What a failure leaves is removed.
+FileResult<void> write_private_file(const std::filesystem::path& file, std::string_view bytes);
 
 // Puts `bytes` under the name `file` whole or not at all: written beside it under a temporary
 // name, flushed, then renamed over it. The folder itself is not flushed.

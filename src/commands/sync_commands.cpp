@@ -7,7 +7,7 @@ namespace quillnest {
 
 namespace {
 
-SyncSetting setting(AppState& state, const DataKey& key) {
+SyncDependencies sync_dependencies(AppState& state, const DataKey& key) {
     return {.db = state.db,
             .data_key = key,
             .clock = *state.clock,
@@ -25,7 +25,7 @@ Result<SyncStatus> get_sync(AppState& state) {
 Result<void> set_sync_folder(AppState& state, const std::string& folder,
                              const SecretBytes& password) {
     const HeldKey key = TRY(require_unlocked(state));
-    return start_sync(setting(state, key), folder, password, state.argon2_cost);
+    return start_sync(sync_dependencies(state, key), folder, password, state.argon2_cost);
 }
 
 Result<void> stop_syncing(AppState& state) {
@@ -35,7 +35,7 @@ Result<void> stop_syncing(AppState& state) {
 
 Result<SyncCounts> sync_now(AppState& state) {
     const HeldKey key = TRY(require_unlocked(state));
-    return sync_pass(setting(state, key));
+    return sync_pass(sync_dependencies(state, key));
 }
 
 }  // namespace quillnest

@@ -67,13 +67,9 @@ std::set<std::string, std::less<>> photos_referred_to(const std::vector<SyncReco
     return referred;
 }
 
-PhotoExchange::PhotoExchange(const Setting& setting, const SyncFolder& folder, const SyncKey& key,
+PhotoExchange::PhotoExchange(const Dependencies& deps, const SyncFolder& folder, const SyncKey& key,
                              const std::string& diary_id, const std::string& device_id)
-    : m_setting(setting),
-      m_folder(folder),
-      m_key(key),
-      m_diary_id(diary_id),
-      m_device_id(device_id) {}
+    : m_deps(deps), m_folder(folder), m_key(key), m_diary_id(diary_id), m_device_id(device_id) {}
 
 std::multimap<std::string, PhotoExchange::Found, std::less<>>& PhotoExchange::folder_photos() {
     if (!m_folder_photos) {
@@ -90,9 +86,9 @@ std::multimap<std::string, PhotoExchange::Found, std::less<>>& PhotoExchange::fo
 
 Result<const DataKey*> PhotoExchange::opening_key() {
     if (!m_form_read) {
-        auto connection = m_setting.db.lock();
+        auto connection = m_deps.db.lock();
         m_form = TRY(connection.stored_form());
-        m_photo_key = TRY(read_photo_key(connection, m_setting.data_key));
+        m_photo_key = TRY(read_photo_key(connection, m_deps.data_key));
         m_form_read = true;
     }
     return m_photo_key ? &*m_photo_key : nullptr;
@@ -104,25 +100,25 @@ Result<const DataKey*> PhotoExchange::sealing_key() {
         return nullptr;
     }
     if (!m_photo_key) {
-        auto connection = m_setting.db.lock();
-        m_photo_key = TRY(photo_key_for_sealing(connection, m_setting.data_key));
+        auto connection = m_deps.db.lock();
+        m_photo_key = TRY(photo_key_for_sealing(connection, m_deps.data_key));
     }
     return &*m_photo_key;
 }
 
 Result<void> PhotoExchange::publish(const std::vector<SyncRecord>& records,
                                     std::vector<std::string>& problems) {
-    if (!m_setting.photos.may_hold_photos()) {
+    if (!m_deps.photos.may_hold_photos()) {
         return {};
     }
     for (const std::string& id : photos_referred_to(records)) {
         auto& listed = folder_photos();
-        if (!m_setting.photos.holds(id) || listed.contains(id)) {
+        if (!m_deps.photos.holds(id) || listed.contains(id)) {
             continue;
         }
         const DataKey* key = TRY(opening_key());
-        auto display = m_setting.photos.get(id, PhotoVariant::Display, m_form, key);
-        auto thumbnail = m_setting.photos.get(id, PhotoVariant::Thumbnail, m_form, key);
+        auto display = m_deps.photos.get(id, PhotoVariant::Display, m_form, key);
+        auto thumbnail = m_deps.photos.get(id, PhotoVariant::Thumbnail, m_form, key);
         if (!display || !thumbnail) {
             problems.push_back("图片 " + id.substr(0, 8) + " 无法同步（" +
                                (display ? thumbnail : display).error().display() + "）");
@@ -143,7 +139,7 @@ Result<void> PhotoExchange::compact(const std::set<std::string, std::less<>>& re
             TRY(m_folder.remove(photo.path));
         }
     }
-    auto connection = m_setting.db.lock();
+    auto connection = m_deps.db.lock();
     std::vector<std::string> unwanted = TRY(sync_store::wanted_photos(connection));
     std::erase_if(unwanted, [&](const std::string& id) { return referred.contains(id); });
     return sync_store::stop_wanting(connection, unwanted);
@@ -168,21 +164,21 @@ Result<bool> PhotoExchange::bring(const std::string& id, const Found& found,
         return false;
     }
     const DataKey* key = TRY(sealing_key());
-    TRY(m_setting.photos.put_copies(id, payload->display, payload->thumbnail, key));
+    TRY(m_deps.photos.put_copies(id, payload->display, payload->thumbnail, key));
     // An entry refers to it already: it is not one waiting for the editor.
-    m_setting.photos.referred({id});
+    m_deps.photos.referred({id});
     return true;
 }
 
 Result<void> PhotoExchange::fetch(std::vector<std::string>& problems) {
     std::vector<std::string> wanted;
     {
-        auto connection = m_setting.db.lock();
+        auto connection = m_deps.db.lock();
         wanted = TRY(sync_store::wanted_photos(connection));
     }
     std::vector<std::string> arrived;
     for (const std::string& id : wanted) {
-        bool here = m_setting.photos.holds(id);
+        bool here = m_deps.photos.holds(id);
         const auto [first, last] = folder_photos().equal_range(id);
         for (auto found = first; !here && found != last; ++found) {
             here = TRY(bring(id, found->second, problems));
@@ -191,7 +187,7 @@ Result<void> PhotoExchange::fetch(std::vector<std::string>& problems) {
             arrived.push_back(id);
         }
     }
-    auto connection = m_setting.db.lock();
+    auto connection = m_deps.db.lock();
     return sync_store::stop_wanting(connection, arrived);
 }
 

@@ -38,14 +38,14 @@ std::set<std::string, std::less<>> photos_referred_to(const std::vector<SyncReco
 // photo files no entry refers to any more go, and what no longer needs fetching is forgotten.
 class PhotoExchange {
   public:
-    struct Setting {
+    struct Dependencies {
         Database& db;
         const DataKey& data_key;
         PhotoStore& photos;
     };
 
     // The ids are the pass's own, which follow a change of this device's id.
-    PhotoExchange(const Setting& setting, const SyncFolder& folder, const SyncKey& key,
+    PhotoExchange(const Dependencies& deps, const SyncFolder& folder, const SyncKey& key,
                   const std::string& diary_id, const std::string& device_id);
 
     // Writes the photos `records` refer to that this device holds and no device folder has. A
@@ -75,7 +75,7 @@ class PhotoExchange {
     Result<bool> bring(const std::string& id, const Found& found,
                        std::vector<std::string>& problems);
 
-    const Setting& m_setting;
+    const Dependencies& m_deps;
     const SyncFolder& m_folder;
     const SyncKey& m_key;
     const std::string& m_diary_id;

@@ -17,7 +17,7 @@ namespace quillnest {
 
 namespace fs = std::filesystem;
 
-Result<void> start_sync(const SyncSetting& setting, const fs::path& folder,
+Result<void> start_sync(const SyncDependencies& deps, const fs::path& folder,
                         const SecretBytes& password, const Argon2Cost& cost) {
     const fs::path chosen = fs::absolute(folder).lexically_normal();
     const SyncFolder sync_folder(chosen);
@@ -36,7 +36,7 @@ Result<void> start_sync(const SyncSetting& setting, const fs::path& folder,
                       .diary_id = diary.diary_id,
                       .device_id = new_device_id(),
                       .device_name = host_device_name(),
-                      .wrapped_key = TRY(wrap_data_key(setting.data_key, key)),
+                      .wrapped_key = TRY(wrap_data_key(deps.data_key, key)),
                       .clock = {},
                       .next_sequence = 1,
                       .last_sync_at = std::nullopt,
@@ -45,10 +45,10 @@ Result<void> start_sync(const SyncSetting& setting, const fs::path& folder,
         TRY(sync_folder.start(diary));
     }
     {
-        auto connection = setting.db.lock();
-        const WallTime now = setting.clock.now();
+        auto connection = deps.db.lock();
+        const WallTime now = deps.clock.now();
         auto done = connection.with_entries(
-            setting.data_key, Access::Write, [&](const EntryColumns& columns) -> Result<void> {
+            deps.data_key, Access::Write, [&](const EntryColumns& columns) -> Result<void> {
                 if (!TRY(sync_store::recording(connection))) {
                     TRY(sync_store::create(connection, config));
                     return record_unrecorded_entries(connection, columns, now);
@@ -72,7 +72,7 @@ Result<void> start_sync(const SyncSetting& setting, const fs::path& folder,
     }
     // The diary syncs from here on: a first pass that fails leaves its problem in the status, and
     // the next pass tries again.
-    static_cast<void>(sync_pass(setting));
+    static_cast<void>(sync_pass(deps));
     return {};
 }
 

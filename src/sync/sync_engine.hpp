@@ -13,7 +13,7 @@ namespace quillnest {
 // Starts syncing through `folder`: a folder without sync data is started under `password`, one
 // that has it is joined, and the two diaries are merged. Syncing through another folder before
 // stops first.
-Result<void> start_sync(const SyncSetting& setting, const std::filesystem::path& folder,
+Result<void> start_sync(const SyncDependencies& deps, const std::filesystem::path& folder,
                         const SecretBytes& password, const Argon2Cost& cost);
 
 // Stops syncing; the folder and the other devices are left as they are.

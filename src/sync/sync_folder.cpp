@@ -38,7 +38,7 @@ Result<void> make_folder(const fs::path& folder) {
 }
 
 Result<void> write_temporary(const fs::path& temporary, std::string_view bytes) {
-    const auto written = write_new_file(temporary, bytes);
+    const auto written = write_private_file(temporary, bytes);
     if (!written) {
         return unavailable("无法写入 " + temporary.string(), written.error().error_number);
     }

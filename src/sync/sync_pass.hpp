@@ -11,7 +11,7 @@ namespace quillnest {
 
 // What the sync works with: the diary, its data key (which the sync key is wrapped under), the
 // clock, and the diary's photos, which travel with the entries that refer to them.
-struct SyncSetting {
+struct SyncDependencies {
     Database& db;
     const DataKey& data_key;
     const Clock& clock;
@@ -21,6 +21,6 @@ struct SyncSetting {
 
 // One pass: this device's changes written to its folder, the other devices' applied here, and
 // the folder compacted when due.
-Result<SyncCounts> sync_pass(const SyncSetting& setting);
+Result<SyncCounts> sync_pass(const SyncDependencies& deps);
 
 }  // namespace quillnest
