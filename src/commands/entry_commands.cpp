@@ -3,6 +3,7 @@
 #include "base/clock.hpp"
 #include "base/random_id.hpp"
 #include "commands/lock_gate.hpp"
+#include "db/entry_rows.hpp"
 #include "media/photo_use.hpp"
 #include "sync/local_changes.hpp"
 
@@ -22,10 +23,9 @@ Result<void> bind_and_step(Statement& statement, const DiaryEntry& entry) {
 // Kept prepared: writing one entry is the command a diary runs most.
 Result<void> insert_entry(Database::Locked& connection, const EntryColumns& columns,
                           const DiaryEntry& entry) {
-    Statement& insert = *TRY(connection.prepare_cached(
-        "INSERT INTO diary_entries (id,title,content,mood,weather,tags,date,created_at,updated_at) "
-        "VALUES (" +
-        columns.stored_values() + ")"));
+    Statement& insert = *TRY(
+        connection.prepare_cached("INSERT INTO diary_entries (" + std::string(entry_column_names) +
+                                  ") VALUES (" + columns.stored_values() + ")"));
     auto inserted = bind_and_step(insert, entry);
     static_cast<void>(insert.reset());
     return inserted;
@@ -89,9 +89,8 @@ Result<void> find_sealed(Database::Locked& connection, EntryCipher& cipher,
         {.index = 2, .name = "content"},
         {.index = 5, .name = "tags"},
     }};
-    Statement rows = TRY(connection.prepare(
-        "SELECT id,title,content,mood,weather,tags,date,created_at,updated_at FROM diary_entries "
-        "ORDER BY date DESC"));
+    Statement rows = TRY(connection.prepare("SELECT " + std::string(entry_column_names) +
+                                            " FROM diary_entries ORDER BY date DESC"));
     const auto longest = sqlite3_limit(connection.handle(), SQLITE_LIMIT_LIKE_PATTERN_LENGTH, -1);
     const bool too_long = pattern.size() > static_cast<std::size_t>(longest);
     SealedScan scan(cipher, entry_column_count, searched);
@@ -125,8 +124,9 @@ Result<void> find_entries(Database::Locked& connection, const EntryColumns& colu
         return find_sealed(connection, *columns.cipher(), pattern, list);
     }
     Statement rows = TRY(connection.prepare(
-        "SELECT id,title,content,mood,weather,tags,date,created_at,updated_at FROM diary_entries "
-        "WHERE title LIKE ?1 OR content LIKE ?1 OR tags LIKE ?1 ORDER BY date DESC"));
+        "SELECT " + std::string(entry_column_names) +
+        " FROM diary_entries WHERE title LIKE ?1 OR content LIKE ?1 OR tags LIKE ?1 ORDER BY date "
+        "DESC"));
     TRY(rows.bind_text(1, pattern));
     return visit_entries(rows, [&](const DiaryEntryView& entry) { list.add(entry); });
 }

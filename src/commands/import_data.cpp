@@ -4,6 +4,7 @@
 #include "commands/entry_commands.hpp"
 #include "commands/entry_queue.hpp"
 #include "commands/lock_gate.hpp"
+#include "db/entry_rows.hpp"
 #include "sync/local_changes.hpp"
 #include "sync/sync_store.hpp"
 
@@ -19,8 +20,7 @@ namespace {
 enum class Outcome { Added, Updated, Unchanged };
 
 std::string insert_sql(const EntryColumns& columns) {
-    return "INSERT INTO diary_entries (id,title,content,mood,weather,tags,date,created_at,"
-           "updated_at) VALUES (" +
+    return "INSERT INTO diary_entries (" + std::string(entry_column_names) + ") VALUES (" +
            columns.stored_values() + ") ON CONFLICT(id) DO NOTHING";
 }
 

@@ -1,6 +1,7 @@
 #include "db/database.hpp"
 
 #include "base/fatal.hpp"
+#include "db/entry_rows.hpp"
 #include "db/sealed_scan.hpp"
 #include "db/snapshot.hpp"
 #include "db/stored_form.hpp"
@@ -55,15 +56,16 @@ Result<void> rename_over(
     return sync_path(file.parent_path());
 }
 
-constexpr const char* all_entries_sql =
-    "SELECT id,title,content,mood,weather,tags,date,created_at,updated_at FROM diary_entries "
-    "ORDER BY date DESC, created_at DESC";
+std::string all_entries_sql() {
+    return "SELECT " + std::string(entry_column_names) +
+           " FROM diary_entries ORDER BY date DESC, created_at DESC";
+}
 
 // Sealed values of the whole list are opened here rather than through SQL, on two threads: the
 // same text at a fraction of the cost of a function call into the statement per value.
 Result<void> visit_all(Database::Locked& connection, const EntryColumns& columns,
                        const EntryVisitor& visit) {
-    Statement rows = TRY(connection.prepare(all_entries_sql));
+    Statement rows = TRY(connection.prepare(all_entries_sql()));
     if (columns.cipher() == nullptr) {
         return visit_entries(rows, visit);
     }

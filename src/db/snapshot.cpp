@@ -1,5 +1,6 @@
 #include "db/snapshot.hpp"
 
+#include "db/entry_rows.hpp"
 #include "db/statement.hpp"
 
 #include <fcntl.h>
@@ -17,12 +18,13 @@ namespace quillnest {
 namespace {
 
 // Every column each table must have, read the way the commands read them.
-constexpr std::array<const char*, 3> table_probes{
-    "SELECT id,title,content,mood,weather,tags,date,created_at,updated_at FROM diary_entries "
-    "LIMIT 0",
-    "SELECT id,salt,verifier,encrypted_data_key FROM master_key LIMIT 0",
-    "SELECT id,auto_lock_minutes,default_mood FROM settings LIMIT 0",
-};
+std::array<std::string, 3> table_probes() {
+    return {
+        "SELECT " + std::string(entry_column_names) + " FROM diary_entries LIMIT 0",
+        "SELECT id,salt,verifier,encrypted_data_key FROM master_key LIMIT 0",
+        "SELECT id,auto_lock_minutes,default_mood FROM settings LIMIT 0",
+    };
+}
 
 AppError system_error(std::string_view what, int error_number) {
     return AppError::database(
@@ -91,7 +93,7 @@ std::expected<Connection, std::string> open_diary_file(const std::filesystem::pa
         return std::unexpected(connection.error().display());
     }
     sqlite3* handle = connection->get();
-    for (const char* probe : table_probes) {
+    for (const std::string& probe : table_probes()) {
         if (!Statement::prepare(handle, probe)) {
             return std::unexpected(std::string("不是日记数据库 (") + sqlite3_errmsg(handle) + ")");
         }

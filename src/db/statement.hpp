@@ -61,4 +61,20 @@ class Statement {
     std::unique_ptr<sqlite3_stmt, Finalizer> m_statement;
 };
 
+// Resets a statement kept prepared for the connection's life when its caller is done with it,
+// however the caller leaves, so that it holds no read lock and no bound value between calls.
+class ResetOnExit {
+  public:
+    explicit ResetOnExit(Statement& statement) : m_statement(statement) {}
+    ResetOnExit(const ResetOnExit&) = delete;
+    ResetOnExit& operator=(const ResetOnExit&) = delete;
+    ResetOnExit(ResetOnExit&&) = delete;
+    ResetOnExit& operator=(ResetOnExit&&) = delete;
+    // A failed step has already given its answer; the reset repeats it.
+    ~ResetOnExit() { static_cast<void>(m_statement.reset()); }
+
+  private:
+    Statement& m_statement;
+};
+
 }  // namespace quillnest

@@ -1,5 +1,7 @@
 #include "sync/sync_store.hpp"
 
+#include "db/entry_rows.hpp"
+#include "db/statement.hpp"
 #include "sync/record_codec.hpp"
 
 #include <nlohmann/json.hpp>
@@ -23,31 +25,9 @@ constexpr const char* tables =
     "last_seen_at TEXT NOT NULL, applied INTEGER NOT NULL);\n"
     "CREATE TABLE sync_written (sequence INTEGER PRIMARY KEY, tag TEXT NOT NULL);\n";
 
-// The last text of deleted entries, in the diary's stored form: a write the deletion had not seen
-// may still bring the entry back, and it then holds every field's last write. Diaries that began
-// syncing before deletions kept their text make it at their next change.
-constexpr const char* tombstones =
-    "CREATE TABLE IF NOT EXISTS sync_tombstones (id TEXT PRIMARY KEY, title TEXT NOT NULL, "
-    "content TEXT NOT NULL, mood TEXT NOT NULL, weather TEXT NOT NULL, tags TEXT NOT NULL, date "
-    "TEXT NOT NULL, created_at TEXT NOT NULL, updated_at TEXT NOT NULL) WITHOUT ROWID";
-
 // The statements here are kept prepared for the connection's life: a pass over a whole diary runs
 // the ones for a record ten thousand times, and every pass runs the others. Each is reset when
-// its caller is done with it, however the caller leaves, so that it holds no read lock and no
-// bound value between calls.
-class ResetOnExit {
-  public:
-    explicit ResetOnExit(Statement& statement) : m_statement(statement) {}
-    ResetOnExit(const ResetOnExit&) = delete;
-    ResetOnExit& operator=(const ResetOnExit&) = delete;
-    ResetOnExit(ResetOnExit&&) = delete;
-    ResetOnExit& operator=(ResetOnExit&&) = delete;
-    // A failed step has already given its answer; the reset repeats it.
-    ~ResetOnExit() { static_cast<void>(m_statement.reset()); }
-
-  private:
-    Statement& m_statement;
-};
+// its caller is done with it (ResetOnExit).
 
 std::optional<std::string> optional_text(const Statement& row, int index) {
     const auto bytes = row.column_bytes_view(index);
@@ -71,26 +51,21 @@ Result<SyncRecord> stored_record(const std::string& id, std::string_view state) 
 // Gives each field of the record that still has a value its text, from the diary's row.
 Result<void> fill_text(Database::Locked& connection, const EntryColumns& columns,
                        SyncRecord& record) {
-    const bool shown = record.visible();
-    Statement& row = *TRY(connection.prepare_cached("SELECT " + columns.select_list() + " FROM " +
-                                                    (shown ? "diary_entries" : "sync_tombstones") +
-                                                    " WHERE id=?1"));
-    const ResetOnExit done(row);
-    TRY(row.bind_text(1, record.id));
-    if (!TRY(row.step())) {
+    const auto fill = [&](const DiaryEntryView& entry) {
+        const std::array<std::string_view, sync_field_count> texts{
+            entry.title, entry.content, entry.mood, entry.weather, entry.tags, entry.date};
+        for (std::size_t index = 0; index < sync_field_count; ++index) {
+            FieldWrite& write = record.fields.at(index);
+            if (write.value) {
+                write.value = std::string(texts.at(index));
+            }
+        }
+    };
+    const EntryTable table = record.visible() ? EntryTable::Shown : EntryTable::Deleted;
+    if (!TRY(read_entry_row(connection, columns, table, record.id, fill))) {
         // A deletion recorded before deletions kept the entry's text.
         for (FieldWrite& write : record.fields) {
             write.value.reset();
-        }
-        return {};
-    }
-    const DiaryEntryView entry = TRY(entry_from_row(row));
-    const std::array<std::string_view, sync_field_count> texts{
-        entry.title, entry.content, entry.mood, entry.weather, entry.tags, entry.date};
-    for (std::size_t index = 0; index < sync_field_count; ++index) {
-        FieldWrite& write = record.fields.at(index);
-        if (write.value) {
-            write.value = std::string(texts.at(index));
         }
     }
     return {};
@@ -108,9 +83,8 @@ Result<bool> recording(Database::Locked& connection) {
         return std::unexpected(std::move(row).error());
     }
     if (found) {
-        Statement& made = *TRY(connection.prepare_cached(tombstones));
-        const ResetOnExit done(made);
-        TRY(made.step());
+        // Diaries that began syncing before deletions kept their text make its table here.
+        TRY(ensure_deleted_entries_table(connection));
     }
     return found;
 }
@@ -127,7 +101,7 @@ Result<bool> enabled(Database::Locked& connection) {
 
 Result<void> create(Database::Locked& connection, const SyncConfig& config) {
     TRY(connection.execute_batch(tables));
-    TRY(connection.execute_batch(tombstones));
+    TRY(ensure_deleted_entries_table(connection));
     Statement insert = TRY(connection.prepare(
         "INSERT INTO sync_config (id, folder, diary_id, device_id, device_name, sync_key, "
         "clock_ms, clock_counter, next_sequence, last_sync_at, problems, restored) VALUES (1, '', "
@@ -306,24 +280,11 @@ Result<void> write_record(Database::Locked& connection, const EntryColumns& colu
     TRY(write_state(connection, record, pending));
     // A shown entry's text is in the diary, a deleted one's kept aside.
     const bool shown = record.visible();
-    const std::string table = shown ? "diary_entries" : "sync_tombstones";
     // Only an entry that some deletion has met can have text kept aside.
     if (!shown || !record.deletions.empty()) {
-        Statement& remove = *TRY(connection.prepare_cached(
-            "DELETE FROM " + std::string(shown ? "sync_tombstones" : "diary_entries") +
-            " WHERE id=?1"));
-        const ResetOnExit done(remove);
-        TRY(remove.bind_text(1, record.id));
-        TRY(remove.step());
+        TRY(delete_entry_row(connection, shown ? EntryTable::Deleted : EntryTable::Shown,
+                             record.id));
     }
-    Statement& upsert = *TRY(connection.prepare_cached(
-        "INSERT INTO " + table +
-        " (id,title,content,mood,weather,tags,date,created_at,updated_at) VALUES (" +
-        columns.stored_values() +
-        ") ON CONFLICT(id) DO UPDATE SET title=excluded.title, content=excluded.content, "
-        "mood=excluded.mood, weather=excluded.weather, tags=excluded.tags, date=excluded.date, "
-        "created_at=excluded.created_at, updated_at=excluded.updated_at"));
-    const ResetOnExit done(upsert);
     // The record outlives the statement's use of its texts, so they are bound without copies.
     const auto text = [](const std::optional<std::string>& value) {
         return value ? std::string_view(*value) : std::string_view();
@@ -331,15 +292,11 @@ Result<void> write_record(Database::Locked& connection, const EntryColumns& colu
     const auto field = [&](SyncField which) {
         return text(record.field(which).value);
     };
-    int index = 0;
-    for (const std::string_view value :
-         {std::string_view(record.id), field(SyncField::Title), field(SyncField::Content),
-          field(SyncField::Mood), field(SyncField::Weather), field(SyncField::Tags),
-          field(SyncField::Date), text(record.created.value), text(record.updated.value)}) {
-        TRY(upsert.bind_text_kept(++index, value));
-    }
-    TRY(upsert.step());
-    return {};
+    return write_entry_row(
+        connection, columns, shown ? EntryTable::Shown : EntryTable::Deleted,
+        {std::string_view(record.id), field(SyncField::Title), field(SyncField::Content),
+         field(SyncField::Mood), field(SyncField::Weather), field(SyncField::Tags),
+         field(SyncField::Date), text(record.created.value), text(record.updated.value)});
 }
 
 Result<std::vector<SyncRecord>> read_records(Database::Locked& connection,
@@ -391,13 +348,7 @@ Result<std::vector<std::string>> known_ids(Database::Locked& connection) {
 }
 
 Result<void> keep_deleted_text(Database::Locked& connection, const std::string& id) {
-    Statement& copy = *TRY(connection.prepare_cached(
-        "INSERT OR REPLACE INTO sync_tombstones SELECT id, title, content, mood, weather, tags, "
-        "date, created_at, updated_at FROM diary_entries WHERE id=?1"));
-    const ResetOnExit done(copy);
-    TRY(copy.bind_text(1, id));
-    TRY(copy.step());
-    return {};
+    return keep_row_as_deleted(connection, id);
 }
 
 Result<void> write_placeholder(Database::Locked& connection, const std::string& id) {
@@ -424,33 +375,26 @@ Result<std::optional<std::array<std::string, sync_field_count>>> deleted_before_
     if (!TRY(is_placeholder(connection, id))) {
         return std::optional<Texts>();
     }
-    Statement& row = *TRY(connection.prepare_cached("SELECT " + columns.select_list() +
-                                                    " FROM sync_tombstones WHERE id=?1"));
-    const ResetOnExit done(row);
-    TRY(row.bind_text(1, id));
-    if (!TRY(row.step())) {
-        return std::optional<Texts>();
-    }
-    const DiaryEntryView entry = TRY(entry_from_row(row));
-    return std::optional<Texts>(Texts{std::string(entry.title), std::string(entry.content),
-                                      std::string(entry.mood), std::string(entry.weather),
-                                      std::string(entry.tags), std::string(entry.date)});
+    std::optional<Texts> shown;
+    TRY(read_entry_row(connection, columns, EntryTable::Deleted, id,
+                       [&](const DiaryEntryView& entry) {
+                           shown = Texts{std::string(entry.title), std::string(entry.content),
+                                         std::string(entry.mood),  std::string(entry.weather),
+                                         std::string(entry.tags),  std::string(entry.date)};
+                       }));
+    return shown;
 }
 
 Result<std::vector<DiaryEntry>> unrecorded_entries(Database::Locked& connection,
                                                    const EntryColumns& columns) {
     std::vector<DiaryEntry> entries;
-    {
-        Statement rows = TRY(connection.prepare("SELECT " + columns.select_list() +
-                                                " FROM diary_entries WHERE id NOT IN (SELECT id "
-                                                "FROM sync_entries WHERE length(state) > "
-                                                "0)"));
-        TRY(visit_entries(
-            rows, [&](const DiaryEntryView& entry) { entries.push_back(owned_entry(entry)); }));
-    }
-    TRY(connection.execute_batch(
-        "DELETE FROM sync_tombstones WHERE id IN (SELECT id FROM sync_entries WHERE "
-        "length(state) = 0); DELETE FROM sync_entries WHERE length(state) = 0"));
+    TRY(visit_entry_rows(
+        connection, columns, EntryTable::Shown,
+        "id NOT IN (SELECT id FROM sync_entries WHERE length(state) > 0)",
+        [&](const DiaryEntryView& entry) { entries.push_back(owned_entry(entry)); }));
+    TRY(delete_entry_rows(connection, EntryTable::Deleted,
+                          "id IN (SELECT id FROM sync_entries WHERE length(state) = 0)"));
+    TRY(connection.execute_batch("DELETE FROM sync_entries WHERE length(state) = 0"));
     return entries;
 }
 
