@@ -94,12 +94,14 @@ run: build
 # The program's sources, read in the batches the build compiles them in, so that the headers
 # they share are parsed once a batch (the tests lean on GoogleTest's macros, which these checks
 # dislike). A batch names its sources by #include, so a source included anywhere else is found
-# by a search of its own instead of by bugprone-suspicious-include.
+# by a search of its own instead of by bugprone-suspicious-include. Every include must point down
+# the floors of docs/architecture.md.
 lint: deps
 	cmake -S . -B $(LINT_DIR) -DCMAKE_UNITY_BUILD=ON -DQUILLNEST_STRICT=ON -DQUILLNEST_TESTS=ON \
 	  > /dev/null
 	@! git grep -nE '^\s*#\s*include\s*["<][^">]*\.(c|cc|cpp|cxx)[">]' -- src \
 	  || { echo 'lint: a source file is included (bugprone-suspicious-include)'; exit 1; }
+	@bash scripts/check_rooms.sh || { echo 'lint: an include points up the floors (docs/architecture.md)'; exit 1; }
 	$(CLANG_TIDY) -quiet -j$(JOBS) -p $(LINT_DIR) -config-file=$(CURDIR)/.clang-tidy \
 	  -checks=-bugprone-suspicious-include \
 	  $$(grep -l '$(CURDIR)/src/' $(LINT_DIR)/CMakeFiles/*/Unity/*.cxx) \
