@@ -67,6 +67,21 @@ Reply answer(const Result<std::vector<T>>& result) {
     return Reply::resolved(std::move(text));
 }
 
+// The entry a write stores, as get_entries lists it, without building a JSON value first.
+Reply answer(const Result<DiaryEntry>& result) {
+    if (!result) {
+        return Reply::rejected(result.error().display());
+    }
+    const DiaryEntry& entry = *result;
+    // The members' names and punctuation take about 120 bytes.
+    std::string text;
+    text.reserve(128 + entry.id.size() + entry.title.size() + entry.content.size() +
+                 entry.mood.size() + entry.weather.size() + entry.tags.size() + entry.date.size() +
+                 entry.created_at.size() + entry.updated_at.size());
+    append_json(text, entry_view(entry));
+    return Reply::resolved(std::move(text));
+}
+
 Reply answer(const Result<std::string>& result) {
     if (!result) {
         return Reply::rejected(result.error());

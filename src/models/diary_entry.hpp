@@ -38,6 +38,9 @@ struct DiaryEntryView {
 // A copy of the row's texts that outlives the row.
 DiaryEntry owned_entry(const DiaryEntryView& view);
 
+// The entry's texts, valid while the entry is.
+DiaryEntryView entry_view(const DiaryEntry& entry);
+
 // Members in the record's own order: id, title, content, mood, weather, tags, date, created_at,
 // updated_at.
 void to_json(nlohmann::ordered_json& json, const DiaryEntry& entry);

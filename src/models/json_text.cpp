@@ -95,19 +95,23 @@ std::string PieceText::join() && {
     return text;
 }
 
+void append_json(std::string& out, const DiaryEntryView& entry) {
+    char separator = '{';
+    for (const auto& [name, member] : record_order) {
+        out += separator;
+        separator = ',';
+        append_json_string(out, name);
+        out += ':';
+        append_json_string(out, entry.*member);
+    }
+    out += '}';
+}
+
 void EntryListWriter::add(const DiaryEntryView& entry) {
     m_entry.clear();
     m_entry += m_first ? '[' : ',';
     m_first = false;
-    char separator = '{';
-    for (const auto& [name, member] : record_order) {
-        m_entry += separator;
-        separator = ',';
-        append_json_string(m_entry, name);
-        m_entry += ':';
-        append_json_string(m_entry, entry.*member);
-    }
-    m_entry += '}';
+    append_json(m_entry, entry);
     m_text.append(m_entry);
 }
 

@@ -17,6 +17,9 @@ namespace quillnest {
 // other byte kept.
 void append_json_string(std::string& out, std::string_view text);
 
+// One entry as the page receives it: a compact JSON object, members in the record's own order.
+void append_json(std::string& out, const DiaryEntryView& entry);
+
 // Text built from many small pieces and joined once at the end. Growing one long string instead
 // would copy it again at every doubling and touch twice the memory.
 class PieceText {

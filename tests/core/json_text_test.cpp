@@ -69,6 +69,16 @@ TEST(JsonText, EntryListsMatchTheJsonLibrary) {
     }
 }
 
+// What create_entry answers with: one entry on its own.
+TEST(JsonText, SingleEntriesMatchTheJsonLibrary) {
+    for (const DiaryEntry& entry : awkward_entries()) {
+        SCOPED_TRACE(entry.id);
+        std::string written;
+        append_json(written, entry_view(entry));
+        EXPECT_EQ(written, nlohmann::ordered_json(entry).dump());
+    }
+}
+
 TEST(JsonText, ExportDocumentsMatchTheJsonLibrary) {
     for (const auto& entries : {std::vector<DiaryEntry>{}, awkward_entries()}) {
         ExportWriter writer;
