@@ -20,8 +20,10 @@
 #include <fstream>
 #include <iostream>
 #include <memory>
+#include <random>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 namespace quillnest::bench {
 
@@ -169,7 +171,6 @@ void raw_dashboard(const RawConnection& connection) {
 constexpr std::array pairs{
     Pair{"unlock", 1.10},
     Pair{"setup", 1.10},
-    Pair{"create_entry", 1.15},
     Pair{"get_entries_10k", 2.00},
     Pair{"get_entries_100k", 2.00},
     Pair{"search_100k", 1.50},
@@ -246,28 +247,54 @@ int run(int argc, char** argv) {
           {"weather", sample.weather},
           {"tags", sample.tags},
           {"date", sample.date}}}}.dump();
-    add("create_entry/ours", [&](benchmark::State& state) {
-        for (auto _ : state) {
-            benchmark::DoNotOptimize(
-                checked(dispatch(*writer, "create_entry", std::string_view(create_args))));
-        }
-    });
     const auto floor_writer =
         open_diary(workspace.diary("create-floor"), {}, production_argon2_cost);
     const RawConnection raw_writer(floor_writer->db.path());
-    long long serial = 0;
-    add("create_entry/floor", [&](benchmark::State& state) {
-        RawStatement insert(raw_writer,
-                            "INSERT INTO diary_entries "
-                            "(id,title,content,mood,weather,tags,date,created_at,updated_at) "
-                            "VALUES (?1,?2,?3,?4,?5,?6,?7,?8,?9)");
-        Row row = sample;
-        for (auto _ : state) {
-            row.id = "floor-" + std::to_string(++serial);
-            insert.bind_row(row);
-            insert.run();
-        }
-    });
+    RawStatement insert(raw_writer,
+                        "INSERT INTO diary_entries "
+                        "(id,title,content,mood,weather,tags,date,created_at,updated_at) "
+                        "VALUES (?1,?2,?3,?4,?5,?6,?7,?8,?9)");
+    // The floor's rows take fresh random identifiers of the same shape as the program's: a key
+    // that lands anywhere in the primary key's index costs more to insert (a page found by a
+    // search, and now and then split) than a serial one, which always goes at its end. They are
+    // all made before the first round, so the floor makes no identifier of its own.
+    constexpr int create_rounds = 201;
+    constexpr int creates_a_round = 25;
+    std::mt19937_64 id_source(20270103);
+    std::vector<std::string> floor_ids(std::size_t{create_rounds} * creates_a_round);
+    for (std::string& id : floor_ids) {
+        id = random_uuid(id_source);
+    }
+    Row floor_row = sample;
+    auto next_id = floor_ids.begin();
+    // Each write is one commit of one row, whose time is mostly its flush; on this machine's disk
+    // a flush drifts from one moment to the next by more than the command's own work, so a
+    // repetition of one side alone measured the disk's moment as much as the side. Each round is
+    // a batch of writes on either side, the two sides taking turns at going first.
+    const Figure create_entry_figure = interleaved_figure(
+        "create_entry", 1.15, create_rounds,
+        {.prepare = [] {},
+         .ours =
+             [&] {
+                 for (int i = 0; i < creates_a_round; ++i) {
+                     benchmark::DoNotOptimize(
+                         checked(dispatch(*writer, "create_entry", std::string_view(create_args))));
+                 }
+             },
+         .floor =
+             [&] {
+                 for (int i = 0; i < creates_a_round; ++i) {
+                     floor_row.id = std::move(*next_id++);
+                     insert.bind_row(floor_row);
+                     insert.run();
+                 }
+             }});
+    std::cout << bench_line({.name = create_entry_figure.name,
+                             .ours = create_entry_figure.ours / creates_a_round,
+                             .floor = create_entry_figure.floor / creates_a_round,
+                             .target = create_entry_figure.target,
+                             .ratio = create_entry_figure.ratio})
+              << '\n';
 
     benchmark::RunSpecifiedBenchmarks(&collector);
     benchmark::ClearRegisteredBenchmarks();

@@ -47,7 +47,14 @@ std::string date_of(std::chrono::sys_days day) {
     return text.data();
 }
 
-std::string uuid_of(std::mt19937_64& random) {
+template <typename List>
+const char* pick(const List& list, std::mt19937_64& random) {
+    return list[random() % list.size()];
+}
+
+}  // namespace
+
+std::string random_uuid(std::mt19937_64& random) {
     std::array<char, 40> text{};
     const auto high = random();
     const auto low = random();
@@ -59,13 +66,6 @@ std::string uuid_of(std::mt19937_64& random) {
                   static_cast<unsigned long long>(low & 0xffffffffffffULL));
     return text.data();
 }
-
-template <typename List>
-const char* pick(const List& list, std::mt19937_64& random) {
-    return list[random() % list.size()];
-}
-
-}  // namespace
 
 std::vector<Row> make_rows(std::size_t count) {
     std::mt19937_64 random(20261216);
@@ -95,7 +95,7 @@ std::vector<Row> make_rows(std::size_t count) {
                       static_cast<unsigned long long>(random() % 60));
         const std::string stamp = date + clock.data() + ".123456789+00:00";
         rows.push_back({
-            .id = uuid_of(random),
+            .id = random_uuid(random),
             .title = pick(titles, random),
             .content = std::move(content),
             .mood = pick(moods, random),
