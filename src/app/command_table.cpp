@@ -70,7 +70,7 @@ Reply answer(const Result<std::vector<T>>& result) {
 // The entry a write stores, as get_entries lists it, without building a JSON value first.
 Reply answer(const Result<DiaryEntry>& result) {
     if (!result) {
-        return Reply::rejected(result.error().display());
+        return Reply::rejected(result.error());
     }
     const DiaryEntry& entry = *result;
     // The members' names and punctuation take about 120 bytes.
