@@ -6,7 +6,7 @@
 //   node bench/whole_process.mjs <build directory>
 
 import { execFile, execFileSync, spawn } from 'node:child_process';
-import { mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync, mkdirSync } from 'node:fs';
+import { copyFileSync, mkdtempSync, readdirSync, readFileSync, rmSync, writeFileSync, mkdirSync } from 'node:fs';
 import { createReadStream, createWriteStream } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
@@ -23,11 +23,13 @@ const tool = (name) => join(build, 'bench', name);
 const scratch = mkdtempSync(join(tmpdir(), 'quillnest-bench-'));
 const PASSWORD = '月光下的日记本-2026';
 const ROUNDS = 7;
+// Starts of the app and its two floor windows; see startAndMemory.
+const START_ROUNDS = 11;
 
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 
-function line(name, ours, floor, unit, target) {
-  const ratio = ours / floor;
+// `ratio` is given when it is not ours over floor (a median of rounds' ratios, say).
+function line(name, ours, floor, unit, target, ratio = ours / floor) {
   const shown = (value) => `${value.toFixed(unit === 'KB' || unit === 'MB' ? 1 : 2)}${unit}`;
   const goal = target === undefined ? 'report' : target.toFixed(2);
   console.log(`BENCH ${name} ours=${shown(ours)} floor=${shown(floor)} ratio=${ratio.toFixed(2)} target=${goal}`);
@@ -100,30 +102,76 @@ async function cliThroughput() {
   line('cli_throughput', median(ours) * 1000, median(floor) * 1000, 'ms');
 }
 
-async function probe(mode, frame, seconds, command, env) {
-  const { stdout } = await run(tool('window_probe'), [mode, frame, String(seconds), '--', command], { env });
+async function probe(mode, frame, seconds, command, args, env) {
+  const { stdout } = await run(tool('window_probe'), [mode, frame, String(seconds), '--', command, ...args], {
+    env,
+  });
   return Object.fromEntries([...stdout.matchAll(/(\w+)=([\d.]+)/g)].map(([, key, value]) => [key, Number(value)]));
 }
 
-// The app opens on its lock screen (a diary with a password); the floor on its empty page. Both
-// are watched the same way: from start until the screen shows the settled first frame.
+// The page the start floor draws: the app's built index.html with every script taken out (its
+// inline loader, script elements and module preloads), beside the same stylesheets and nothing
+// else, so that no script can load. The lock screen is in the markup, so this window draws what
+// the app's first frame draws, from markup and stylesheet alone.
+function scriptlessPage() {
+  const page = join(build, 'page');
+  const folder = join(scratch, 'scriptless-page');
+  mkdirSync(join(folder, 'assets'), { recursive: true });
+  const html = readFileSync(join(page, 'index.html'), 'utf8')
+    .replace(/<script\b[^>]*>[\s\S]*?<\/script>\s*/gi, '')
+    .replace(/<link\b[^>]*\brel=["']?modulepreload\b[^>]*>\s*/gi, '');
+  if (/<script\b|modulepreload/i.test(html) || !html.includes('rel="stylesheet"')) {
+    throw new Error('the scriptless page still has a script, or lost its stylesheet');
+  }
+  writeFileSync(join(folder, 'index.html'), html);
+  for (const name of readdirSync(join(page, 'assets')).filter((file) => file.endsWith('.css'))) {
+    copyFileSync(join(page, 'assets', name), join(folder, 'assets', name));
+  }
+  return folder;
+}
+
+// The app opens on its lock screen (a diary with a password). Its floor is the bare window
+// drawing the same lock screen without any script; the same window on an empty page is reported
+// beside it. Each is watched the same way: from start until the screen shows its settled first
+// frame, then its memory once it has idled.
+//
+// The three take turns at going first from round to round, so that whatever a start leaves warm
+// for the next one falls on each of them alike. A start varies from round to round by more than
+// the programs differ, so each side is the median of its rounds and the ratio the median of the
+// rounds' own ratios: a slow spell that falls on one start moves that round alone.
 async function startAndMemory() {
   const appEnv = environment('app');
   await fill(appEnv, 0);
-  const floorEnv = environment('floor');
-  const appFrame = join(scratch, 'app.frame');
-  const floorFrame = join(scratch, 'floor.frame');
-  await probe('reference', appFrame, 4, app, appEnv);
-  await probe('reference', floorFrame, 4, tool('min_window'), floorEnv);
-  const runs = { app: [], floor: [] };
-  for (let round = 0; round < ROUNDS; round += 1) {
-    runs.app.push(await probe('measure', appFrame, 3, app, appEnv));
-    runs.floor.push(await probe('measure', floorFrame, 3, tool('min_window'), floorEnv));
+  const windows = {
+    app: { command: app, args: [], env: appEnv },
+    floor: { command: tool('min_window'), args: [scriptlessPage()], env: environment('floor') },
+    empty: { command: tool('min_window'), args: [], env: environment('empty') },
+  };
+  const names = Object.keys(windows);
+  for (const name of names) {
+    const window = windows[name];
+    window.frame = join(scratch, `${name}.frame`);
+    window.runs = [];
+    await probe('reference', window.frame, 4, window.command, window.args, window.env);
   }
-  const pick = (list, key) => median(list.map((figures) => figures[key]));
-  line('app_start', pick(runs.app, 'ready_ms'), pick(runs.floor, 'ready_ms'), 'ms', 1.1);
-  line('app_rss', pick(runs.app, 'rss_kb') / 1024, pick(runs.floor, 'rss_kb') / 1024, 'MB', 1.1);
-  line('app_pss', pick(runs.app, 'pss_kb') / 1024, pick(runs.floor, 'pss_kb') / 1024, 'MB', 1.1);
+  for (let round = 0; round < START_ROUNDS; round += 1) {
+    for (let turn = 0; turn < names.length; turn += 1) {
+      const window = windows[names[(round + turn) % names.length]];
+      window.runs.push(await probe('measure', window.frame, 3, window.command, window.args, window.env));
+    }
+  }
+  const figure = (name, floor, key, scale, unit, target) => {
+    const ours = windows.app.runs.map((run) => run[key]);
+    const floors = windows[floor].runs.map((run) => run[key]);
+    const ratios = ours.map((value, round) => value / floors[round]);
+    line(name, median(ours) / scale, median(floors) / scale, unit, target, median(ratios));
+  };
+  figure('app_start', 'floor', 'ready_ms', 1, 'ms', 1.1);
+  figure('app_rss', 'floor', 'rss_kb', 1024, 'MB', 1.1);
+  figure('app_pss', 'floor', 'pss_kb', 1024, 'MB', 1.1);
+  figure('app_start_empty', 'empty', 'ready_ms', 1, 'ms');
+  figure('app_rss_empty', 'empty', 'rss_kb', 1024, 'MB');
+  figure('app_pss_empty', 'empty', 'pss_kb', 1024, 'MB');
 }
 
 async function startDriver(env) {
