@@ -190,8 +190,11 @@ int run(int argc, char** argv) {
         return 1;
     }
     // Both sides are a few flushed files, whose time on this machine's disk varies more between
-    // moments than the work does: measured in interleaved rounds.
-    constexpr int sync_photo_rounds = 15;
+    // moments than the work does: measured in interleaved rounds. A flush now and then takes
+    // several times its usual time, and a round it falls on reads far off either way (0.8 or 3.7
+    // where most read 2 to 2.5, with other writes on the disk); 45 rounds keep a few such rounds
+    // from moving the median.
+    constexpr int sync_photo_rounds = 45;
     std::cout << bench_line(interleaved_figure(
                      "sync_photo", 3.00, sync_photo_rounds,
                      {.prepare = add_one, .ours = carry_one, .floor = floor_one}))
