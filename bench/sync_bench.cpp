@@ -5,6 +5,7 @@
 #include "bench_diary.hpp"
 #include "bench_line.hpp"
 #include "collector.hpp"
+#include "crypto/base64.hpp"
 #include "crypto/key_wrap.hpp"
 #include "data_set.hpp"
 #include "db/database.hpp"
@@ -16,6 +17,7 @@
 
 #include <benchmark/benchmark.h>
 #include <nlohmann/json.hpp>
+#include <sodium.h>
 
 #include <algorithm>
 #include <array>
@@ -142,9 +144,7 @@ int run(int argc, char** argv) {
             .size());
 
     // Each repetition joins with a diary of its own that has just been set up, and deletes it
-    // with anything it left in the folder afterwards. Joining checks the sync password and
-    // derives the key from it at the cost the folder's diary file asks for: two Argon2 runs at
-    // the production cost, part of every real join, which the floor does not do.
+    // with anything it left in the folder afterwards.
     const std::string join_args = folder_args(shared);
     int join_serial = 0;
     add("sync_join_10k/ours", [&](benchmark::State& state) {
@@ -167,7 +167,10 @@ int run(int argc, char** argv) {
     });
 
     // The floor reads the same files, opens the same sealed bytes and inserts the same rows into
-    // a file that has just been created.
+    // a file that has just been created. First it turns the sync password into the key that
+    // unwraps the folder's sync key, as every join must: one Argon2id run over the password and
+    // the salt of the folder's diary file, at the cost the folder was made with, through
+    // libsodium as the unlock floor does. Unwrapping the 32-byte key itself is left out.
     const SyncConfig source_config = config_of(*source);
     const std::array<unsigned char, 32> source_key = sync_key_of(*source);
     struct SealedFile {
@@ -186,6 +189,12 @@ int run(int argc, char** argv) {
                                                                   source_config.device_id, *name)});
     }
     const fs::path diary_file = sync_root(shared) / "diary.json";
+    const auto folder_salt = base64_decode(
+        Json::parse(read_whole(diary_file)).at("salt").get<std::string>(), Padding::Required);
+    if (!folder_salt || folder_salt->bytes().size() != crypto_pwhash_argon2id_SALTBYTES ||
+        sodium_init() < 0) {
+        throw std::runtime_error("cannot derive the bench folder's key");
+    }
     add("sync_join_10k/floor", [&](benchmark::State& state) {
         for (auto _ : state) {
             state.PauseTiming();
@@ -198,6 +207,16 @@ int run(int argc, char** argv) {
             auto connection = std::make_unique<RawConnection>(path);
             state.ResumeTiming();
             benchmark::DoNotOptimize(read_whole(diary_file));
+            std::array<unsigned char, 32> wrapping_key{};
+            if (crypto_pwhash_argon2id(wrapping_key.data(), wrapping_key.size(),
+                                       sync_password.data(), sync_password.size(),
+                                       folder_salt->bytes().data(), production_argon2_cost.passes,
+                                       std::size_t{production_argon2_cost.memory_kib} * 1024U,
+                                       crypto_pwhash_argon2id_ALG_ARGON2ID13) != 0) {
+                state.SkipWithError("argon2 failed");
+                break;
+            }
+            benchmark::DoNotOptimize(wrapping_key);
             for (const SealedFile& file : sealed) {
                 benchmark::DoNotOptimize(
                     raw_gcm_open(source_key, file.associated_data, read_whole(file.path)));

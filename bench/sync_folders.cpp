@@ -13,12 +13,6 @@ namespace quillnest::bench {
 namespace fs = std::filesystem;
 using Json = nlohmann::json;
 
-namespace {
-
-constexpr const char* sync_password = "一起写日记的文件夹";
-
-}  // namespace
-
 std::string folder_args(const fs::path& folder) {
     return Json{{"folder", folder.string()}, {"password", sync_password}}.dump();
 }

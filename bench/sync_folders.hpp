@@ -12,6 +12,9 @@ namespace quillnest::bench {
 // What the sync benchmarks share: the folders a sync writes, the carrier between two copies of a
 // folder, and a file put in place the plainest flushed way.
 
+// The password every bench folder is synced with.
+inline constexpr std::string_view sync_password = "一起写日记的文件夹";
+
 std::string folder_args(const std::filesystem::path& folder);
 std::filesystem::path sync_root(const std::filesystem::path& folder);
 std::filesystem::path device_folder(const std::filesystem::path& folder, const std::string& device);
