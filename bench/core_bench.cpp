@@ -263,7 +263,7 @@ int run(int argc, char** argv) {
     std::mt19937_64 id_source(20270103);
     std::vector<std::string> floor_ids(std::size_t{create_rounds} * creates_a_round);
     for (std::string& id : floor_ids) {
-        id = random_uuid(id_source);
+        id = seeded_uuid(id_source);
     }
     Row floor_row = sample;
     auto next_id = floor_ids.begin();

@@ -54,7 +54,7 @@ const char* pick(const List& list, std::mt19937_64& random) {
 
 }  // namespace
 
-std::string random_uuid(std::mt19937_64& random) {
+std::string seeded_uuid(std::mt19937_64& random) {
     std::array<char, 40> text{};
     const auto high = random();
     const auto low = random();
@@ -95,7 +95,7 @@ std::vector<Row> make_rows(std::size_t count) {
                       static_cast<unsigned long long>(random() % 60));
         const std::string stamp = date + clock.data() + ".123456789+00:00";
         rows.push_back({
-            .id = random_uuid(random),
+            .id = seeded_uuid(random),
             .title = pick(titles, random),
             .content = std::move(content),
             .mood = pick(moods, random),

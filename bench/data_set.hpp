@@ -20,8 +20,8 @@ inline constexpr const char* rare_keyword = "萤火虫";
 // Chinese prose, emoji moods and weather, and tags. The same count gives the same rows.
 std::vector<Row> make_rows(std::size_t count);
 
-// A fresh identifier of the shape the program gives an entry: a random version 4 UUID.
-std::string random_uuid(std::mt19937_64& random);
+// An identifier of the shape the program gives an entry, a version 4 UUID, drawn from `random`.
+std::string seeded_uuid(std::mt19937_64& random);
 
 // Writes the rows into the diary table of an existing database file in one transaction.
 void insert_rows(const std::filesystem::path& database, const std::vector<Row>& rows);
