@@ -78,11 +78,13 @@ Figure interleaved_figure(const std::string& name, double target, int rounds,
         if (round % 2 == 0) {
             work.prepare();
             mine = timed(work.ours);
+            work.settle();
             floor = timed(work.floor);
         } else {
             floor = timed(work.floor);
             work.prepare();
             mine = timed(work.ours);
+            work.settle();
         }
         ours.push_back(mine);
         floors.push_back(floor);

@@ -55,14 +55,18 @@ void add(const std::string& name, Body body) {
 }
 
 // A figure measured in interleaved rounds, for work whose floor varies more from one moment to
-// the next than the work does: each round times one run of `ours` (after an untimed `prepare`)
-// and one of `floor`, taking turns at going first. Ours and floor are the medians of their times,
-// and the ratio is the median of the rounds' ratios, so that a slow spell that falls on one round
-// moves neither side alone.
+// the next than the work does: each round times one run of `ours` (between an untimed `prepare`
+// and `settle`) and one of `floor`, taking turns at going first. Ours and floor are the medians of
+// their times, and the ratio is the median of the rounds' ratios, so that a slow spell that falls
+// on one round moves neither side alone.
 struct Interleaved {
     std::function<void()> prepare;
     std::function<void()> ours;
     std::function<void()> floor;
+    // Untimed, right after each run of `ours`: waiting for what it left running, so that none of
+    // it falls on the floor's time.
+    std::function<void()> settle = [] {
+    };
 };
 Figure interleaved_figure(const std::string& name, double target, int rounds,
                           const Interleaved& work);

@@ -169,8 +169,6 @@ void raw_dashboard(const RawConnection& connection) {
 }
 
 constexpr std::array pairs{
-    Pair{"unlock", 1.10},
-    Pair{"setup", 1.10},
     Pair{"get_entries_10k", 2.00},
     Pair{"get_entries_100k", 2.00},
     Pair{"search_100k", 1.50},
@@ -199,42 +197,46 @@ int run(int argc, char** argv) {
     // The vault and the single write run first, before the large data sets fill the heap, so
     // both sides allocate Argon2's memory from the same kind of heap.
     //
+    // Both sides are two Argon2id runs, whose time swings from one moment to the next with the
+    // memory's other traffic by more than the command's own work: they run in interleaved
+    // rounds, each ratio the median of the rounds'.
+    constexpr int vault_rounds = 41;
     // Every unlock finds the daily backup due, as the first unlock of a day does, and starts it;
-    // it is waited for and deleted outside the timing, so that no repetition meets another's.
+    // it is waited for and deleted outside the timing, so that no round meets another's.
     const auto vault = open_diary(workspace.diary("vault"), {}, production_argon2_cost);
-    add("unlock/ours", [&](benchmark::State& state) {
-        for (auto _ : state) {
-            checked(dispatch(*vault, "unlock", std::string_view(password_args)));
-            state.PauseTiming();
-            vault->daily_backup.wait();
-            if (vault->backups.names().empty()) {
-                throw std::runtime_error("unlock started no daily backup");
-            }
-            checked(dispatch(*vault, "lock", std::string_view("{}")));
-            clear_backups(*vault);
-            state.ResumeTiming();
-        }
-    });
-    add("unlock/floor", [&](benchmark::State& state) {
-        for (auto _ : state) {
-            raw_argon2_twice();
-        }
-    });
+    std::cout << bench_line(interleaved_figure(
+                     "unlock", 1.10, vault_rounds,
+                     {.prepare = [] {},
+                      .ours =
+                          [&] {
+                              checked(dispatch(*vault, "unlock", std::string_view(password_args)));
+                          },
+                      .floor = raw_argon2_twice,
+                      .settle =
+                          [&] {
+                              vault->daily_backup.wait();
+                              if (vault->backups.names().empty()) {
+                                  throw std::runtime_error("unlock started no daily backup");
+                              }
+                              checked(dispatch(*vault, "lock", std::string_view("{}")));
+                              clear_backups(*vault);
+                          }}))
+              << '\n';
 
     const auto fresh = open_diary(workspace.diary("setup"), {}, production_argon2_cost);
-    add("setup/ours", [&](benchmark::State& state) {
-        for (auto _ : state) {
-            state.PauseTiming();
-            checked(dispatch(*fresh, "wipe_all_data", std::string_view("{}")));
-            state.ResumeTiming();
-            checked(dispatch(*fresh, "setup_master_password", std::string_view(password_args)));
-        }
-    });
-    add("setup/floor", [&](benchmark::State& state) {
-        for (auto _ : state) {
-            raw_argon2_twice();
-        }
-    });
+    std::cout << bench_line(interleaved_figure(
+                     "setup", 1.10, vault_rounds,
+                     {.prepare =
+                          [&] {
+                              checked(dispatch(*fresh, "wipe_all_data", std::string_view("{}")));
+                          },
+                      .ours =
+                          [&] {
+                              checked(dispatch(*fresh, "setup_master_password",
+                                               std::string_view(password_args)));
+                          },
+                      .floor = raw_argon2_twice}))
+              << '\n';
 
     const auto writer = open_diary(workspace.diary("create"), {}, production_argon2_cost);
     const auto samples = make_rows(1);
