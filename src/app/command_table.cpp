@@ -82,11 +82,13 @@ Reply answer(const Result<DiaryEntry>& result) {
     return Reply::resolved(std::move(text));
 }
 
-Reply answer(const Result<std::string>& result) {
+// The export document, escaped from its pieces straight into the answer.
+Reply answer(const Result<PieceText>& result) {
     if (!result) {
         return Reply::rejected(result.error());
     }
-    std::string text = text_with_room(result->size() + (result->size() / 8) + 2);
+    const std::size_t size = result->size();
+    std::string text = text_with_room(size + (size / 8) + 2);
     append_json_string(text, *result);
     return Reply::resolved(std::move(text));
 }

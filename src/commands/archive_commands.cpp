@@ -112,7 +112,7 @@ Result<ExportedArchive> export_archive(AppState& state, const std::string& path)
     if (path.empty()) {
         return AppError::export_failed("没有选择保存位置");
     }
-    const std::string document = TRY(export_data(state));
+    const std::string document = std::move(TRY(export_data(state))).join();
     const std::vector<ArchivePhoto> photos = TRY(photos_to_export(state, key));
     auto archive = build_archive(document, photos, state.clock->now());
     if (!archive) {

@@ -7,7 +7,7 @@
 
 namespace quillnest {
 
-Result<std::string> export_data(AppState& state) {
+Result<PieceText> export_data(AppState& state) {
     const HeldKey key = TRY(require_unlocked(state));
     ExportWriter document;
     TRY(state.db.get_entries(key, [&](const DiaryEntryView& entry) { document.add(entry); }));

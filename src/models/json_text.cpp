@@ -58,8 +58,9 @@ constexpr std::array<Member, 9> name_order{{
 
 }  // namespace
 
-void append_json_string(std::string& out, std::string_view text) {
-    out += '"';
+namespace {
+
+void append_escaped(std::string& out, std::string_view text) {
     std::size_t run_start = 0;
     for (std::size_t i = 0; i < text.size(); ++i) {
         const std::string_view escape = escapes.at(static_cast<unsigned char>(text[i]));
@@ -70,6 +71,21 @@ void append_json_string(std::string& out, std::string_view text) {
         }
     }
     out.append(text.substr(run_start));
+}
+
+}  // namespace
+
+void append_json_string(std::string& out, std::string_view text) {
+    out += '"';
+    append_escaped(out, text);
+    out += '"';
+}
+
+void append_json_string(std::string& out, const PieceText& text) {
+    out += '"';
+    for (const std::string& chunk : text.chunks()) {
+        append_escaped(out, chunk);
+    }
     out += '"';
 }
 
@@ -83,12 +99,16 @@ void PieceText::append(std::string_view piece) {
     m_chunks.back() += piece;
 }
 
-std::string PieceText::join() && {
+std::size_t PieceText::size() const {
     std::size_t size = 0;
     for (const std::string& chunk : m_chunks) {
         size += chunk.size();
     }
-    std::string text = text_with_room(size);
+    return size;
+}
+
+std::string PieceText::join() && {
+    std::string text = text_with_room(size());
     for (const std::string& chunk : m_chunks) {
         text += chunk;
     }
@@ -138,9 +158,9 @@ void ExportWriter::add(const DiaryEntryView& entry) {
     m_text.append(m_entry);
 }
 
-std::string ExportWriter::finish() && {
+PieceText ExportWriter::finish() && {
     m_text.append(m_first ? "{\n  \"diary_entries\": []\n}" : "\n  ]\n}");
-    return std::move(m_text).join();
+    return std::move(m_text);
 }
 
 }  // namespace quillnest

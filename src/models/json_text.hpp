@@ -27,10 +27,15 @@ class PieceText {
     // Adds one finished piece.
     void append(std::string_view piece);
     [[nodiscard]] std::string join() &&;
+    [[nodiscard]] std::size_t size() const;
+    [[nodiscard]] const std::vector<std::string>& chunks() const { return m_chunks; }
 
   private:
     std::vector<std::string> m_chunks;
 };
+
+// The text as one JSON string, the pieces escaped one after another.
+void append_json_string(std::string& out, const PieceText& text);
 
 // A list of entries as the page receives it: a compact JSON array of objects, members in the
 // record's own order.
@@ -54,7 +59,9 @@ class EntryListWriter {
 class ExportWriter {
   public:
     void add(const DiaryEntryView& entry);
-    [[nodiscard]] std::string finish() &&;
+    // The document in the pieces it was written in, which its reader can copy or escape from
+    // without joining them into one more copy first.
+    [[nodiscard]] PieceText finish() &&;
 
   private:
     PieceText m_text;

@@ -89,7 +89,12 @@ TEST(JsonText, ExportDocumentsMatchTheJsonLibrary) {
             list.push_back(nlohmann::json(nlohmann::ordered_json(entry)));
         }
         const nlohmann::json document = {{"diary_entries", std::move(list)}};
-        EXPECT_EQ(std::move(writer).finish(), document.dump(2));
+        PieceText pieces = std::move(writer).finish();
+        // What export_data answers: the document as a JSON string, escaped piece by piece.
+        std::string answer;
+        append_json_string(answer, pieces);
+        EXPECT_EQ(answer, nlohmann::json(document.dump(2)).dump());
+        EXPECT_EQ(std::move(pieces).join(), document.dump(2));
     }
 }
 
