@@ -9,6 +9,8 @@
 // The files are read before the window is made, as the app has its page in memory from the
 // start, and are served as they are.
 
+#include "platform/gtk/gobject_ptr.hpp"
+
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
@@ -17,7 +19,6 @@
 #include <iostream>
 #include <iterator>
 #include <map>
-#include <memory>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -29,15 +30,8 @@ constexpr int window_height = 680;
 constexpr std::string_view empty_page =
     "<!doctype html><html><head><meta charset=\"utf-8\"></head><body></body></html>";
 
-struct GObjectUnref {
-    void operator()(gpointer object) const { g_object_unref(object); }
-};
-template <typename T>
-using GObjectPtr = std::unique_ptr<T, GObjectUnref>;
-
-struct GErrorFree {
-    void operator()(GError* error) const { g_error_free(error); }
-};
+using quillnest::platform::gtk::GErrorPtr;
+using quillnest::platform::gtk::GObjectPtr;
 
 // Each file by its path in the address ("/index.html"); kept for the whole run, so the streams
 // that serve them borrow the bytes.
@@ -76,8 +70,7 @@ void serve(WebKitURISchemeRequest* request, gpointer data) {
     }
     const auto found = page.find(path);
     if (found == page.end()) {
-        const std::unique_ptr<GError, GErrorFree> error(
-            g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "not found"));
+        const GErrorPtr error(g_error_new_literal(G_IO_ERROR, G_IO_ERROR_NOT_FOUND, "not found"));
         webkit_uri_scheme_request_finish_error(request, error.get());
         return;
     }
