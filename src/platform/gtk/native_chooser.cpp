@@ -38,7 +38,7 @@ Reply chosen_file(const std::optional<std::string>& file) {
     if (file) {
         result = {{"path", *file}};
     }
-    return Reply::resolved(result.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+    return resolved_value(result);
 }
 
 void ask_with_chooser(WebKitScriptMessageReply* reply, JSCContext* context,

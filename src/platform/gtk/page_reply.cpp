@@ -14,6 +14,10 @@ std::string envelope(const Reply& reply) {
            "}";
 }
 
+Reply resolved_value(const nlohmann::json& result) {
+    return Reply::resolved(result.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+}
+
 void answer_page(WebKitScriptMessageReply* reply, JSCContext* context, const Reply& answer) {
     JSCValue* value = jsc_value_new_string(context, envelope(answer).c_str());
     webkit_script_message_reply_return_value(reply, value);

@@ -2,6 +2,7 @@
 
 #include "app/dispatch.hpp"
 
+#include <nlohmann/json.hpp>
 #include <webkit2/webkit2.h>
 
 #include <memory>
@@ -20,6 +21,10 @@ using ReplyPtr = std::unique_ptr<WebKitScriptMessageReply, ReplyUnref>;
 // The text the relay hands the page for an answer: {"ok":true,"result":…} or
 // {"ok":false,"error":"…"}.
 std::string envelope(const Reply& reply);
+
+// A value the window itself answers with, as JSON text; a path that is not UTF-8 is mended rather
+// than refused.
+Reply resolved_value(const nlohmann::json& result);
 
 // Answers the page's call through `reply`, with a value of `context`.
 void answer_page(WebKitScriptMessageReply* reply, JSCContext* context, const Reply& answer);

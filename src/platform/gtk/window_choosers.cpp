@@ -1,5 +1,6 @@
 #include "platform/gtk/window_choosers.hpp"
 
+#include "platform/gtk/page_reply.hpp"
 #include "sync/sync_folder.hpp"
 
 #include <nlohmann/json.hpp>
@@ -60,7 +61,7 @@ Reply chosen_folder(const std::optional<std::string>& folder) {
     if (folder) {
         result = {{"folder", *folder}, {"started", holds_synced_diary(*folder)}};
     }
-    return Reply::resolved(result.dump(-1, ' ', false, nlohmann::json::error_handler_t::replace));
+    return resolved_value(result);
 }
 
 std::vector<WindowChooser> window_choosers(ChooserStandIns stand_ins) {
