@@ -1,0 +1,165 @@
+#include "import/journal_entries.hpp"
+
+#include "base/random_id.hpp"
+#include "base/utf8.hpp"
+#include "crypto/digest.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <map>
+#include <set>
+
+namespace quillnest {
+
+namespace {
+
+std::string derived_uuid(std::string_view domain, std::string_view identity) {
+    std::string named(domain);
+    named.push_back('\0');
+    named.append(identity);
+    const auto digest = sha256(named);
+    std::array<unsigned char, 16> bytes{};
+    std::copy_n(digest.begin(), bytes.size(), bytes.begin());
+    return uuid_text(bytes);
+}
+
+std::string_view trimmed(std::string_view text) {
+    constexpr std::string_view space = " \t\r\n";
+    const auto first = text.find_first_not_of(space);
+    if (first == std::string_view::npos) {
+        return {};
+    }
+    return text.substr(first, text.find_last_not_of(space) - first + 1);
+}
+
+}  // namespace
+
+std::string entry_label(const DiaryEntry& entry) {
+    constexpr std::size_t longest_title = 40;
+    std::string_view title = entry.title;
+    if (title.size() > longest_title) {
+        std::size_t cut = longest_title;
+        // Back to the start of a character, never inside one.
+        while (cut > 0 && (static_cast<unsigned char>(title[cut]) & 0xC0U) == 0x80U) {
+            --cut;
+        }
+        title = title.substr(0, cut);
+    }
+    std::string label = "条目 " + entry.date;
+    if (!title.empty()) {
+        label += "“" + std::string(title) + (title.size() < entry.title.size() ? "…”" : "”");
+    }
+    return label;
+}
+
+std::string derived_entry_id(JournalFormat format, std::string_view identity) {
+    return derived_uuid("inkmoss import entry " + std::string(format_name(format)), identity);
+}
+
+std::string derived_photo_id(std::string_view identity) {
+    return derived_uuid("inkmoss import photo", identity);
+}
+
+std::string tag_text(const std::vector<std::string>& tags) {
+    std::string text;
+    std::set<std::string, std::less<>> seen;
+    for (const std::string& tag : tags) {
+        std::string piece;
+        for (const char c : trimmed(tag)) {
+            if (c == ',') {
+                piece += "，";
+            } else {
+                piece.push_back(c);
+            }
+        }
+        if (piece.empty() || !seen.insert(piece).second) {
+            continue;
+        }
+        if (!text.empty()) {
+            text += ", ";
+        }
+        text += piece;
+    }
+    return text;
+}
+
+std::size_t line_at(std::string_view text, std::size_t offset) {
+    const std::string_view before = text.substr(0, std::min(offset, text.size()));
+    return static_cast<std::size_t>(std::count(before.begin(), before.end(), '\n')) + 1;
+}
+
+std::string line_reason(std::string_view file, std::size_t line, std::string_view what) {
+    return std::string(file) + " 第 " + std::to_string(line) + " 行: " + std::string(what);
+}
+
+Decoded<void> check_text(std::string_view text, std::string_view file) {
+    if (!utf8_problem(text)) {
+        return {};
+    }
+    // The line of the first bad byte: the longest prefix that is good text ends there.
+    std::size_t good = 0;
+    std::size_t bad = text.size();
+    while (good + 1 < bad) {
+        const std::size_t middle = good + (bad - good) / 2;
+        // A prefix cut inside a character is not good text either, so the search may stop a
+        // few bytes early; the line is the same.
+        if (utf8_problem(text.substr(0, middle))) {
+            bad = middle;
+        } else {
+            good = middle;
+        }
+    }
+    return std::unexpected(line_reason(file, line_at(text, good), "不是有效的 UTF-8 文本"));
+}
+
+Decoded<void> settle_journal(Journal& journal) {
+    for (DiaryEntry& entry : journal.entries) {
+        for (const std::string* text :
+             {&entry.title, &entry.content, &entry.mood, &entry.weather, &entry.tags}) {
+            if (utf8_problem(*text)) {
+                return std::unexpected("条目 " + entry.date + " 含有无效的 UTF-8 文本");
+            }
+        }
+        if (entry.updated_at < entry.created_at) {
+            entry.updated_at = entry.created_at;
+        }
+    }
+    // The last change of an id wins; the others are reported, in the journal's order.
+    std::map<std::string, std::size_t, std::less<>> kept;
+    std::vector<bool> dropped(journal.entries.size(), false);
+    for (std::size_t i = 0; i < journal.entries.size(); ++i) {
+        const DiaryEntry& entry = journal.entries[i];
+        auto [place, inserted] = kept.try_emplace(entry.id, i);
+        if (inserted) {
+            continue;
+        }
+        const std::size_t other = place->second;
+        const bool newer = entry.updated_at > journal.entries[other].updated_at;
+        const std::size_t loser = newer ? other : i;
+        dropped[loser] = true;
+        if (newer) {
+            place->second = i;
+        }
+        const DiaryEntry& lost = journal.entries[loser];
+        journal.skipped.push_back(
+            {.what = entry_label(lost), .why = "与另一条目是同一条目，保留较新的一条"});
+    }
+    std::size_t next = 0;
+    for (std::size_t i = 0; i < journal.entries.size(); ++i) {
+        if (!dropped[i]) {
+            if (next != i) {
+                journal.entries[next] = std::move(journal.entries[i]);
+            }
+            ++next;
+        }
+    }
+    journal.entries.resize(next);
+
+    std::set<std::string, std::less<>> photo_ids;
+    std::erase_if(journal.photos,
+                  [&](const JournalPhoto& photo) { return !photo_ids.insert(photo.id).second; });
+    return {};
+}
+
+}  // namespace quillnest
