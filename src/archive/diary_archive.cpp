@@ -14,7 +14,7 @@ namespace quillnest {
 
 namespace {
 
-constexpr std::string_view media_prefix = "media/";
+constexpr std::string_view archive_media_prefix = "media/";
 constexpr std::string_view zip_magic = "PK\x03\x04";
 // Far above the export of any diary a person writes; the import reads its document whole.
 constexpr std::size_t largest_document = std::size_t{1} << 30U;
@@ -30,15 +30,15 @@ std::string photo_entry_name(const ArchivePhoto& photo) {
     const auto* extension = std::ranges::find(extensions, photo.kind, &Extension::kind);
     const std::string_view suffix =
         extension == extensions.end() ? std::string_view() : extension->suffix;
-    return std::string(media_prefix) + photo.id + std::string(suffix);
+    return std::string(archive_media_prefix) + photo.id + std::string(suffix);
 }
 
 // The photo's id and the format its name announces, for `media/<id>.jpg` and `media/<id>.webp`.
 std::optional<ArchivePhoto> photo_named(std::string_view name) {
-    if (!name.starts_with(media_prefix)) {
+    if (!name.starts_with(archive_media_prefix)) {
         return std::nullopt;
     }
-    name.remove_prefix(media_prefix.size());
+    name.remove_prefix(archive_media_prefix.size());
     for (const Extension& extension : extensions) {
         if (name.ends_with(extension.suffix)) {
             const std::string_view id = name.substr(0, name.size() - extension.suffix.size());
@@ -69,27 +69,31 @@ bool looks_like_archive(std::string_view head) {
 }
 
 Decoded<OpenedArchive> open_archive(std::string_view bytes) {
-    const ZipReader reader = TRY(ZipReader::open(bytes));
-    const ZipEntry* document = reader.find(archive_document_name);
+    OpenedArchive opened(TRY(ZipReader::open(bytes)));
+    const ZipEntry* document = opened.m_reader.find(archive_document_name);
     if (document == nullptr) {
         return std::unexpected("压缩包中没有 " + std::string(archive_document_name));
     }
-    OpenedArchive opened;
-    opened.document = TRY(reader.read(*document, largest_document));
-    for (const ZipEntry& entry : reader.entries()) {
+    opened.document = TRY(opened.m_reader.read(*document, largest_document));
+    for (const ZipEntry& entry : opened.m_reader.entries()) {
         auto photo = photo_named(entry.name);
         if (!photo ||
             std::ranges::find(opened.photos, photo->id, &ArchivePhoto::id) != opened.photos.end()) {
             continue;
         }
-        auto read = reader.read(entry, photo_max_input_bytes);
-        if (!read) {
-            return std::unexpected(entry.name + ": " + read.error());
-        }
-        photo->bytes = std::move(*read);
         opened.photos.push_back(std::move(*photo));
+        opened.m_photo_entries.push_back(&entry);
     }
     return opened;
+}
+
+Decoded<std::string> OpenedArchive::read_photo(std::size_t index) const {
+    const ZipEntry& entry = *m_photo_entries.at(index);
+    auto read = m_reader.read(entry, photo_max_input_bytes);
+    if (!read) {
+        return std::unexpected(entry.name + ": " + read.error());
+    }
+    return std::move(*read);
 }
 
 }  // namespace quillnest

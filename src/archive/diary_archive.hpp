@@ -1,5 +1,6 @@
 #pragma once
 
+#include "archive/zip_reader.hpp"
 #include "media/image_kind.hpp"
 #include "models/json_decode.hpp"
 
@@ -31,10 +32,25 @@ Decoded<std::string> build_archive(std::string_view document,
 bool looks_like_archive(std::string_view head);
 
 // What an archive holds for an import: the document's text and the photos under well-formed
-// names, their bytes as they were packed (not yet checked to be images).
-struct OpenedArchive {
+// names, each listed once with its bytes left in the archive until asked for, so that an import
+// holds one photo at a time however many the archive packs. It reads from the bytes it was
+// opened on, which must outlive it.
+class OpenedArchive {
+  public:
     std::string document;
+    // Ids and kinds; the bytes are empty.
     std::vector<ArchivePhoto> photos;
+
+    // The bytes of `photos[index]` as they were packed (not yet checked to be an image), at most
+    // as many as a photo may have.
+    [[nodiscard]] Decoded<std::string> read_photo(std::size_t index) const;
+
+  private:
+    friend Decoded<OpenedArchive> open_archive(std::string_view bytes);
+    explicit OpenedArchive(ZipReader reader) : m_reader(std::move(reader)) {}
+
+    ZipReader m_reader;
+    std::vector<const ZipEntry*> m_photo_entries;
 };
 // The reason, in the words the person sees, when the bytes are not such an archive.
 Decoded<OpenedArchive> open_archive(std::string_view bytes);

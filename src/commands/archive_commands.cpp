@@ -1,10 +1,12 @@
 #include "commands/archive_commands.hpp"
 
 #include "archive/diary_archive.hpp"
+#include "base/mapped_file.hpp"
 #include "base/private_files.hpp"
 #include "commands/export_wipe.hpp"
 #include "commands/import_data.hpp"
 #include "commands/lock_gate.hpp"
+#include "commands/photo_intake.hpp"
 #include "media/photo_key.hpp"
 #include "media/photo_use.hpp"
 
@@ -63,46 +65,29 @@ Result<std::vector<ArchivePhoto>> photos_to_export(AppState& state, const DataKe
     return photos;
 }
 
-// Decodes every photo of the archive the diary does not hold yet, as any photo from outside is:
-// nothing is stored unless all of them are images.
-Result<std::vector<std::pair<std::string, DecodedPhoto>>> decode_new_photos(
-    AppState& state, const std::vector<ArchivePhoto>& photos) {
-    std::vector<std::pair<std::string, DecodedPhoto>> decoded;
-    for (const ArchivePhoto& photo : photos) {
-        if (state.photos.holds(photo.id)) {
+// Takes in every photo of the archive the diary does not hold yet, one at a time, as any photo
+// from outside is: a photo that does not decode refuses the whole archive.
+Result<void> take_new_photos(PhotoIntake& intake, const OpenedArchive& archive) {
+    for (std::size_t index = 0; index < archive.photos.size(); ++index) {
+        const std::string& id = archive.photos[index].id;
+        if (intake.holds(id)) {
             continue;
         }
-        auto made = state.photo_decoder.decode_bytes(photo.bytes);
-        if (!made) {
-            return AppError::import_failed("media/" + photo.id + " " + made.error().display());
+        auto bytes = archive.read_photo(index);
+        if (!bytes) {
+            return AppError::import_failed(bytes.error());
         }
-        decoded.emplace_back(photo.id, std::move(*made));
-    }
-    return decoded;
-}
-
-Result<std::vector<std::string>> store_photos(
-    AppState& state, const DataKey& key,
-    const std::vector<std::pair<std::string, DecodedPhoto>>& photos) {
-    std::optional<DataKey> photo_key;
-    if (!photos.empty()) {
-        auto connection = state.db.lock();
-        if (TRY(connection.stored_form()) == StoredForm::Sealed) {
-            photo_key = TRY(photo_key_for_sealing(connection, key));
+        if (auto counted = intake.count(bytes->size()); !counted) {
+            return AppError::import_failed(counted.error());
+        }
+        if (auto taken = intake.take(id, *bytes); !taken) {
+            if (taken.error().kind() != AppError::Kind::PhotoUnreadable) {
+                return std::move(taken).error();
+            }
+            return AppError::import_failed("media/" + id + " " + taken.error().display());
         }
     }
-    std::vector<std::string> stored;
-    for (const auto& [id, photo] : photos) {
-        auto put = state.photos.put(id, photo, photo_key ? &*photo_key : nullptr);
-        if (!put) {
-            state.photos.referred(stored);
-            static_cast<void>(
-                collect_photos_unless_referenced(state.db, key, state.photos, stored));
-            return std::move(put).error();
-        }
-        stored.push_back(id);
-    }
-    return stored;
+    return {};
 }
 
 }  // namespace
@@ -128,35 +113,32 @@ Result<ExportedArchive> export_archive(AppState& state, const std::string& path)
 
 Result<ImportCounts> import_file(AppState& state, const std::string& path) {
     const HeldKey key = TRY(require_unlocked(state));
-    std::error_code error;
-    const std::uintmax_t size = fs::file_size(path, error);
-    if (error) {
-        return AppError::import_failed("无法读取 " + path + ": " + error.message());
-    }
-    if (size > largest_import) {
-        return AppError::import_failed("文件过大");
-    }
-    auto bytes = read_file(path);
-    if (!bytes) {
+    auto mapped = MappedFile::open(path, largest_import);
+    if (!mapped) {
+        const FileFailure failure = mapped.error();
+        if (failure.step == FileFailure::Step::Size) {
+            return AppError::import_failed("文件过大");
+        }
+        if (failure.step == FileFailure::Step::Kind) {
+            return AppError::import_failed(path + " 不是普通文件");
+        }
         return AppError::import_failed("无法读取 " + path + ": " +
-                                       system_message(bytes.error().error_number));
+                                       system_message(failure.error_number));
     }
-    if (!looks_like_archive(*bytes)) {
-        return import_data(state, *bytes);
+    const std::string_view bytes = mapped->bytes();
+    if (!looks_like_archive(bytes)) {
+        return import_data(state, bytes);
     }
-    auto opened = open_archive(*bytes);
+    auto opened = open_archive(bytes);
     if (!opened) {
         return AppError::import_failed(opened.error());
     }
-    bytes->clear();
-    const auto decoded = TRY(decode_new_photos(state, opened->photos));
-    opened->photos.clear();
-    const std::vector<std::string> added = TRY(store_photos(state, key, decoded));
-    auto counts = import_data(state, opened->document);
-    // Whether or not the entries went in, the photos none of them refers to go again. Left
-    // behind by a failure here, they go at the next unlock.
-    state.photos.referred(added);
-    static_cast<void>(collect_photos_unless_referenced(state.db, key, state.photos, added));
+    PhotoIntake intake = TRY(PhotoIntake::open(state, key));
+    auto taken = take_new_photos(intake, *opened);
+    auto counts = taken ? import_data(state, opened->document)
+                        : Result<ImportCounts>(std::move(taken).error());
+    // Whether or not the entries went in, the photos none of them refers to go again.
+    intake.settle();
     return counts;
 }
 

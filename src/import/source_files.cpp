@@ -1,7 +1,7 @@
 #include "import/source_files.hpp"
 
 #include "archive/zip_reader.hpp"
-#include "base/descriptor.hpp"
+#include "base/mapped_file.hpp"
 #include "base/private_files.hpp"
 #include "base/result.hpp"
 #include "import/import_limits.hpp"
@@ -53,57 +53,21 @@ bool is_safe_name(std::string_view name) {
     return true;
 }
 
+std::string file_failure_reason(const fs::path& path, const FileFailure& failure) {
+    switch (failure.step) {
+        case FileFailure::Step::Kind:
+            return path.string() + " 不是普通文件";
+        case FileFailure::Step::Size:
+            return path.string() + " 大于 " + megabytes(import_max_archive_bytes);
+        default:
+            return "无法读取 " + path.string() + ": " + system_words(failure.error_number);
+    }
+}
+
 }  // namespace
 
 // Not in an unnamed namespace: `SourceFiles::Source` holds them.
 namespace source_files_detail {
-
-// The archive's bytes mapped read-only: a large archive costs the pages that are read, not its
-// size in memory.
-class MappedFile {
-  public:
-    static Decoded<MappedFile> open(const fs::path& path, struct stat& status) {
-        const Descriptor file(::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK));
-        if (file.get() < 0) {
-            return std::unexpected("无法打开 " + path.string() + ": " + system_words(errno));
-        }
-        if (::fstat(file.get(), &status) != 0 || !S_ISREG(status.st_mode)) {
-            return std::unexpected(path.string() + " 不是普通文件");
-        }
-        const auto size = static_cast<std::uint64_t>(status.st_size);
-        if (size > import_max_archive_bytes) {
-            return std::unexpected(path.string() + " 大于 " + megabytes(import_max_archive_bytes));
-        }
-        if (size == 0) {
-            return MappedFile(nullptr, 0);
-        }
-        void* mapped = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE, file.get(), 0);
-        if (mapped == MAP_FAILED) {
-            return std::unexpected("无法读取 " + path.string() + ": " + system_words(errno));
-        }
-        return MappedFile(mapped, size);
-    }
-
-    MappedFile(MappedFile&& other) noexcept
-        : m_data(std::exchange(other.m_data, nullptr)), m_size(std::exchange(other.m_size, 0)) {}
-    MappedFile& operator=(MappedFile&&) = delete;
-    MappedFile(const MappedFile&) = delete;
-    MappedFile& operator=(const MappedFile&) = delete;
-    ~MappedFile() {
-        if (m_data != nullptr) {
-            ::munmap(m_data, m_size);
-        }
-    }
-
-    [[nodiscard]] std::string_view bytes() const {
-        return {static_cast<const char*>(m_data), m_size};
-    }
-
-  private:
-    MappedFile(void* data, std::size_t size) : m_data(data), m_size(size) {}
-    void* m_data;
-    std::size_t m_size;
-};
 
 struct FolderSource {
     fs::path root;
@@ -121,7 +85,6 @@ namespace {
 
 using source_files_detail::ArchiveSource;
 using source_files_detail::FolderSource;
-using source_files_detail::MappedFile;
 
 Decoded<std::vector<SourceFiles::File>> walk_folder(const fs::path& root) {
     std::vector<SourceFiles::File> files;
@@ -182,8 +145,11 @@ Decoded<SourceFiles> SourceFiles::open(const fs::path& path) {
         source->files = TRY(walk_folder(path));
         source->place = FolderSource{.root = path};
     } else {
-        auto mapped = TRY(MappedFile::open(path, status));
-        const std::string_view bytes = mapped.bytes();
+        auto mapped = MappedFile::open(path, import_max_archive_bytes);
+        if (!mapped) {
+            return std::unexpected(file_failure_reason(path, mapped.error()));
+        }
+        const std::string_view bytes = mapped->bytes();
         if (bytes.starts_with("PK\x03\x04") || bytes.starts_with("PK\x05\x06")) {
             // The reader's view points into the mapping, which moves with it unchanged.
             auto reader = ZipReader::open(bytes);
@@ -191,7 +157,7 @@ Decoded<SourceFiles> SourceFiles::open(const fs::path& path) {
                 return std::unexpected(path.string() + ": " + reader.error());
             }
             ArchiveSource archive{
-                .mapped = std::move(mapped), .reader = std::move(*reader), .by_file = {}};
+                .mapped = std::move(*mapped), .reader = std::move(*reader), .by_file = {}};
             for (const ZipEntry& entry : archive.reader.entries()) {
                 if (!is_safe_name(entry.name) || archive.reader.find(entry.name) != &entry) {
                     continue;
@@ -202,7 +168,7 @@ Decoded<SourceFiles> SourceFiles::open(const fs::path& path) {
                 }
                 source->files.push_back({.name = entry.name,
                                          .size = entry.uncompressed_size,
-                                         .modified = modified_of(status)});
+                                         .modified = archive.mapped.modified()});
             }
             source->place.emplace<ArchiveSource>(std::move(archive));
         } else {

@@ -191,6 +191,34 @@ TEST_F(DiaryArchive, AnArchiveWithAnyFaultChangesNothing) {
     }
 }
 
+// A small archive whose photos each unpack to almost as much as a photo may be: the import takes
+// them one at a time, so the first that is not an image refuses the archive before the next is
+// unpacked, instead of holding all of them (a gigabyte here) at once.
+TEST_F(DiaryArchive, PhotosThatUnpackHugeAreTakenOneAtATime) {
+    Diary source;
+    source.write("一天", "");
+    const std::string document = source.ok("export_data").get<std::string>();
+    const std::string zeros(std::size_t{49} << 20U, '\0');
+    std::vector<std::pair<std::string, std::string>> members{{"diary_export.json", document}};
+    for (int n = 0; n < 20; ++n) {
+        char id[37];
+        std::snprintf(id, sizeof id, "0f8fad5b-d9cb-469f-a165-%012d", n);
+        members.emplace_back("media/" + std::string(id) + ".jpg", zeros);
+    }
+    ZipWriter writer(std::chrono::system_clock::now());
+    for (const auto& [name, bytes] : members) {
+        ASSERT_TRUE(writer.add(name, bytes, ZipMethod::Deflated).has_value());
+    }
+    write_bytes(file("bomb.zip"), writer.finish());
+    EXPECT_LT(fs::file_size(file("bomb.zip")), std::uintmax_t{4} << 20U);
+
+    Diary target;
+    EXPECT_THAT(target.refused("import_data", {{"path", file("bomb.zip").string()}}),
+                ::testing::StartsWith("导入失败: media/0f8fad5b-d9cb-469f-a165-000000000000 "));
+    EXPECT_TRUE(target.ok("get_entries").empty());
+    EXPECT_TRUE(target.photo_files().empty());
+}
+
 TEST_F(DiaryArchive, ExportRefusalsAreWordedAndLeaveNoFile) {
     Diary diary;
     diary.write("一天", "没有照片");

@@ -19,9 +19,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
     std::set<std::string> ids;
-    for (const quillnest::ArchivePhoto& photo : opened->photos) {
-        if (!quillnest::is_photo_id(photo.id) || !ids.insert(photo.id).second ||
-            photo.bytes.size() > quillnest::photo_max_input_bytes) {
+    for (std::size_t index = 0; index < opened->photos.size(); ++index) {
+        const quillnest::ArchivePhoto& photo = opened->photos[index];
+        if (!quillnest::is_photo_id(photo.id) || !ids.insert(photo.id).second) {
+            std::abort();
+        }
+        const auto bytes = opened->read_photo(index);
+        if (bytes && bytes->size() > quillnest::photo_max_input_bytes) {
             std::abort();
         }
     }
