@@ -9,6 +9,7 @@
 #include "commands/entry_commands.hpp"
 #include "commands/export_wipe.hpp"
 #include "commands/import_data.hpp"
+#include "commands/journal_import.hpp"
 #include "commands/on_this_day.hpp"
 #include "commands/photo_commands.hpp"
 #include "commands/settings_commands.hpp"
@@ -166,6 +167,30 @@ Reply import(AppState& state, std::string_view name, const Json& args) {
                     [&](const std::string& text) { return answer(import_data(state, text)); });
 }
 
+Decoded<JournalFormat> decode_journal_format(const Json& value) {
+    const std::string name = TRY(decode_string(value));
+    const auto format = format_named(name);
+    if (!format) {
+        return std::unexpected("unknown journal format " + name +
+                               ", expected dayone, jrnl, rednotebook, daylio or markdown");
+    }
+    return *format;
+}
+
+// `{"path": ..., "format": ...}`: another journal's file or folder, and the format to read it as;
+// without a format (or with null) it is read as the format it shows.
+template <typename Run>
+Reply with_journal(std::string_view name, const Json& args, Run run) {
+    return with_arg(name, args, "path", decode_string, [&](const std::string& path) {
+        const auto format = args.find("format");
+        if (format == args.end() || format->is_null()) {
+            return run(path, std::nullopt);
+        }
+        return with_arg(name, args, "format", decode_journal_format,
+                        [&](JournalFormat chosen) { return run(path, chosen); });
+    });
+}
+
 constexpr CommandProperties long_running{.runs_long = true};
 constexpr CommandProperties entry_write{.writes_entries = true};
 
@@ -292,6 +317,20 @@ constexpr std::array commands{
             },
             long_running},
     Command{"import_data", import, {.runs_long = true, .writes_entries = true}},
+    Command{"preview_import",
+            [](AppState& state, std::string_view name, const Json& args) {
+                return with_journal(name, args, [&](const std::string& path, auto format) {
+                    return answer(preview_import(state, path, format));
+                });
+            },
+            long_running},
+    Command{"import_from",
+            [](AppState& state, std::string_view name, const Json& args) {
+                return with_journal(name, args, [&](const std::string& path, auto format) {
+                    return answer(import_from(state, path, format));
+                });
+            },
+            {.runs_long = true, .writes_entries = true}},
     Command{"export_archive",
             [](AppState& state, std::string_view name, const Json& args) {
                 return with_arg(name, args, "path", decode_string, [&](const std::string& path) {

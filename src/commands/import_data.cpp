@@ -133,6 +133,20 @@ class Merger {
     Statement m_update;
 };
 
+void count(ImportCounts& counts, Outcome outcome) {
+    switch (outcome) {
+        case Outcome::Added:
+            ++counts.added;
+            break;
+        case Outcome::Updated:
+            ++counts.updated;
+            break;
+        case Outcome::Unchanged:
+            ++counts.unchanged;
+            break;
+    }
+}
+
 // The name of the savepoint at the start of an import, which a replaced list returns to.
 constexpr const char* import_start = "SAVEPOINT import_start";
 constexpr const char* back_to_import_start = "ROLLBACK TO import_start";
@@ -149,17 +163,7 @@ Result<void> merge_all(Database::Locked& connection, const EntryColumns& columns
             counts = {};
         }
         for (const DiaryEntry& entry : batch->entries) {
-            switch (TRY(merger.merge(entry))) {
-                case Outcome::Added:
-                    ++counts.added;
-                    break;
-                case Outcome::Updated:
-                    ++counts.updated;
-                    break;
-                case Outcome::Unchanged:
-                    ++counts.unchanged;
-                    break;
-            }
+            count(counts, TRY(merger.merge(entry)));
         }
     }
     return {};
@@ -221,6 +225,20 @@ class Import {
 };
 
 }  // namespace
+
+Result<ImportCounts> merge_entries(AppState& state, const DataKey& key,
+                                   const std::vector<DiaryEntry>& entries) {
+    ImportCounts counts;
+    auto connection = state.db.lock();
+    TRY(connection.with_entries(key, Access::Write, [&](const EntryColumns& columns) -> Result<void> {
+        Merger merger = TRY(Merger::prepare(connection, columns, state.clock->now()));
+        for (const DiaryEntry& entry : entries) {
+            count(counts, TRY(merger.merge(entry)));
+        }
+        return {};
+    }));
+    return counts;
+}
 
 Result<ImportCounts> import_data(AppState& state, std::string_view json) {
     const HeldKey key = TRY(require_unlocked(state));

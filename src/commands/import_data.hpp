@@ -5,6 +5,7 @@
 #include "models/import_document.hpp"
 
 #include <string_view>
+#include <vector>
 
 namespace quillnest {
 
@@ -12,5 +13,9 @@ namespace quillnest {
 // is stored as it stands; a known one takes the document's fields only when they differ and its
 // `updated_at` is later. A document that does not decode changes nothing.
 Result<ImportCounts> import_data(AppState& state, std::string_view json);
+
+// The same merge for entries already read (from another journal), in one transaction.
+Result<ImportCounts> merge_entries(AppState& state, const DataKey& key,
+                                   const std::vector<DiaryEntry>& entries);
 
 }  // namespace quillnest

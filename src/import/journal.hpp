@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/diary_entry.hpp"
+#include "models/journal_import.hpp"
 
 #include <optional>
 #include <string>
@@ -22,14 +23,6 @@ enum class JournalFormat {
 std::string_view format_name(JournalFormat format);
 // The format a word names, or nothing for any other word.
 std::optional<JournalFormat> format_named(std::string_view name);
-
-// Something of the journal an import leaves out or changes, and why, in the person's words.
-struct Skipped {
-    std::string what;
-    std::string why;
-
-    friend bool operator==(const Skipped&, const Skipped&) = default;
-};
 
 // A photo an entry refers to: the id its content names (`media:<id>`), and where its file is:
 // a name in the journal's files, or a file of its own on this computer that the journal links to.

@@ -1,0 +1,146 @@
+#include "import/read_journal.hpp"
+
+#include "base/result.hpp"
+#include "import/import_limits.hpp"
+#include "import/journal_entries.hpp"
+#include "media/photo_limits.hpp"
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+
+namespace quillnest {
+
+namespace {
+
+using Reader = Decoded<Journal> (*)(const SourceFiles&, const JournalContext&);
+
+struct FormatReader {
+    JournalFormat format;
+    Reader read;
+};
+
+constexpr std::array<FormatReader, 0> readers{};
+
+std::string lowered(std::string_view text) {
+    std::string lower(text);
+    std::ranges::transform(lower, lower.begin(),
+                           [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
+    return lower;
+}
+
+bool has_extension(std::string_view name, std::initializer_list<std::string_view> extensions) {
+    const std::string lower = lowered(name);
+    return std::ranges::any_of(extensions,
+                               [&](std::string_view extension) { return lower.ends_with(extension); });
+}
+
+// `YYYY-MM.txt`, the name of a month of the GTK diary's data folder.
+bool is_month_file(std::string_view name) {
+    if (name.size() != 11 || !name.ends_with(".txt") || name[4] != '-') {
+        return false;
+    }
+    return std::ranges::all_of(name.substr(0, 4), [](char c) { return c >= '0' && c <= '9'; }) &&
+           name[5] >= '0' && name[5] <= '1' && name[6] >= '0' && name[6] <= '9';
+}
+
+// Which of the two JSON journals a document's opening is: the commercial journal's export opens
+// with its metadata or lists entries with uuids; the command-line journal's has bodies.
+std::optional<JournalFormat> json_format(const SourceFiles& files, std::string_view name) {
+    constexpr std::size_t head_bytes = 64 * 1024;
+    const SourceFiles::File* file = files.find(name);
+    if (file == nullptr || file->size > import_max_text_bytes) {
+        return std::nullopt;
+    }
+    auto text = files.read(name, import_max_text_bytes);
+    if (!text) {
+        return std::nullopt;
+    }
+    const std::string_view head = std::string_view(*text).substr(0, head_bytes);
+    if (head.find("\"metadata\"") != std::string_view::npos ||
+        head.find("\"uuid\"") != std::string_view::npos) {
+        return JournalFormat::DayOne;
+    }
+    if (head.find("\"body\"") != std::string_view::npos) {
+        return JournalFormat::Jrnl;
+    }
+    return std::nullopt;
+}
+
+}  // namespace
+
+std::optional<JournalFormat> recognise_format(const SourceFiles& files) {
+    const auto& all = files.files();
+    auto any_top = [&](auto&& test) {
+        return std::ranges::any_of(all, [&](const SourceFiles::File& file) {
+            return file.name.find('/') == std::string::npos && test(file.name);
+        });
+    };
+    if (any_top(is_month_file)) {
+        return JournalFormat::RedNotebook;
+    }
+    if (files.is_single_file()) {
+        const std::string& name = all.front().name;
+        if (has_extension(name, {".json"})) {
+            return json_format(files, name);
+        }
+        if (has_extension(name, {".csv"})) {
+            return JournalFormat::Daylio;
+        }
+        if (has_extension(name, {".md", ".markdown", ".txt"})) {
+            return JournalFormat::Markdown;
+        }
+        return std::nullopt;
+    }
+    // An export of the commercial journal, zipped or unpacked: a JSON document a journal at the
+    // top, and its photos beside it.
+    if (any_top([](std::string_view name) { return has_extension(name, {".json"}); })) {
+        return JournalFormat::DayOne;
+    }
+    if (any_top([](std::string_view name) { return has_extension(name, {".csv"}); })) {
+        return JournalFormat::Daylio;
+    }
+    if (std::ranges::any_of(all, [](const SourceFiles::File& file) {
+            return has_extension(file.name, {".md", ".markdown", ".txt"});
+        })) {
+        return JournalFormat::Markdown;
+    }
+    return std::nullopt;
+}
+
+Decoded<OpenedJournal> read_journal(const std::filesystem::path& path,
+                                    std::optional<JournalFormat> format,
+                                    const JournalContext& context) {
+    SourceFiles files = TRY(SourceFiles::open(path));
+    if (!format) {
+        format = recognise_format(files);
+        if (!format) {
+            return std::unexpected("无法识别 " + files.label() +
+                                   " 是哪种日记的导出，请选择它的格式");
+        }
+    }
+    const auto* reader = std::ranges::find(readers, *format, &FormatReader::format);
+    if (reader == readers.end()) {
+        return std::unexpected("不支持的格式 " + std::string(format_name(*format)));
+    }
+    Journal journal = TRY(reader->read(files, context));
+    journal.format = *format;
+    TRY(settle_journal(journal));
+    if (journal.photos.size() > import_max_photos) {
+        return std::unexpected("图片超过 " + std::to_string(import_max_photos) + " 张");
+    }
+    return OpenedJournal{.files = std::move(files), .journal = std::move(journal)};
+}
+
+Decoded<std::string> read_photo(const SourceFiles& files, const JournalPhoto& photo) {
+    if (photo.outside) {
+        auto bytes = SourceFiles::read_outside(photo.name, photo_max_input_bytes);
+        if (!bytes) {
+            return std::unexpected(photo.name + ": " + bytes.error());
+        }
+        return bytes;
+    }
+    return files.read(photo.name, photo_max_input_bytes);
+}
+
+}  // namespace quillnest
