@@ -27,6 +27,7 @@ read -r -t 10 display <&"$display_fd" || { echo "Xvfb did not start" >&2; cat "$
 "$build/bench/core_bench" | tee "$scratch/figures"
 "$build/bench/sync_bench" | tee -a "$scratch/figures"
 "$build/bench/photo_bench" | tee -a "$scratch/figures"
+"$build/bench/import_bench" | tee -a "$scratch/figures"
 DISPLAY=":$display" node "$here/whole_process.mjs" "$build" | tee -a "$scratch/figures"
 
 awk '
