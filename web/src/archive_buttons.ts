@@ -1,5 +1,6 @@
-// The archive buttons of the settings page come in a chunk of their own, fetched when the page
-// is first shown: nothing before it needs them.
+// The buttons of the settings page that go through the window's own dialogs (the archive with
+// photos, another journal's export, the Markdown form) come in a chunk of their own, fetched when
+// the page is first shown: nothing before it needs them.
 import { useEffect, useState } from 'preact/hooks';
 import type * as Chunk from './components/ArchiveButtons';
 

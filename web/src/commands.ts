@@ -9,7 +9,11 @@ import type {
   DiaryFields,
   EncryptionState,
   ExportedArchive,
+  ExportedMarkdown,
   ImportCounts,
+  JournalFormat,
+  JournalImported,
+  JournalPreview,
   ChosenFolder,
   SyncCounts,
   SyncStatus,
@@ -67,6 +71,18 @@ export const chooseArchiveDestination = () =>
 export const chooseArchive = () => invokeCommand<{ path: string } | null>('choose_archive');
 // Writes the export document and the entries' photos into a ZIP archive at the path.
 export const exportArchive = (path: string) => invokeCommand<ExportedArchive>('export_archive', { path });
+// The window's open dialog for another journal's export: a file, or the folder it shows.
+export const chooseImportSource = () => invokeCommand<{ path: string } | null>('choose_import_source');
+// What the journal at the path holds, read as the format given or, without one, as the one its
+// files show; nothing changes.
+export const previewImport = (path: string, format?: JournalFormat) =>
+  invokeCommand<JournalPreview>('preview_import', format === undefined ? { path } : { path, format });
+export const importFrom = (path: string, format: JournalFormat) =>
+  invokeCommand<JournalImported>('import_from', { path, format });
+// The window's save dialog for the Markdown form, and the export into a ZIP archive at the path.
+export const chooseMarkdownDestination = () =>
+  invokeCommand<{ path: string } | null>('choose_markdown_destination');
+export const exportMarkdown = (path: string) => invokeCommand<ExportedMarkdown>('export_markdown', { path });
 export const getEncryption = () => invokeCommand<EncryptionState>('get_encryption');
 // May take seconds on a large diary: every entry is rewritten.
 export const setEncryption = (enabled: boolean) => invokeCommand<null>('set_encryption', { enabled });

@@ -85,6 +85,37 @@ export interface ImportCounts {
   unchanged: number;
 }
 
+// The other journals' exports the back end reads.
+export type JournalFormat = 'dayone' | 'jrnl' | 'rednotebook' | 'daylio' | 'markdown';
+
+// Something of another journal that an import leaves out or changes, and why.
+export interface SkippedItem {
+  what: string;
+  why: string;
+}
+
+// What importing another journal would bring, before anything changes.
+export interface JournalPreview {
+  format: JournalFormat;
+  entries: number;
+  photos: number;
+  // "YYYY-MM-DD"; null when there are no entries.
+  first_date: string | null;
+  last_date: string | null;
+  skipped: SkippedItem[];
+}
+
+export interface JournalImported extends ImportCounts {
+  photos: number;
+  skipped: SkippedItem[];
+}
+
+export interface ExportedMarkdown {
+  entries: number;
+  photos: number;
+  bytes: number;
+}
+
 export type View = 'unlock' | 'setup' | 'main';
 export type Page = 'dashboard' | 'diary' | 'settings';
 

@@ -20,6 +20,10 @@ struct ChooserRequest {
     std::function<void(GtkFileChooser*)> configure;
     // The page's answer for the chosen path, or for none when cancelled.
     std::function<Reply(const std::optional<std::string>&)> answer;
+    // A second way to accept, for a call that takes a file or a folder: the button of this label
+    // takes the folder selected in the dialog, else the folder it shows. The system's own dialog
+    // cannot carry a button of the app's, so such a request is asked with GTK's dialog instead.
+    const char* folder_label;
 };
 
 // The page's answer for a chosen file, {"path"}, or null for none.

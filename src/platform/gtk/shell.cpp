@@ -36,13 +36,14 @@ using gtk::Automation;
 struct Shell {
     ShellHooks hooks;
     Automation automation = Automation::Off;
-    // Under automation only: where an export (a download or an archive) is saved, the folder
-    // chosen for syncing, the file chosen as a photo and the archive chosen to import, instead of
-    // asking.
+    // Under automation only: where an export (a download, an archive or the Markdown form) is
+    // saved, the folder chosen for syncing, the file chosen as a photo, the archive chosen to
+    // import and the other journal's file or folder chosen to import from, instead of asking.
     std::optional<std::string> export_destination;
     std::optional<std::string> sync_folder;
     std::optional<std::string> photo_file;
     std::optional<std::string> import_file;
+    std::optional<std::string> import_source;
     GtkApplication* application = nullptr;
     WebKitWebContext* context = nullptr;
     WebKitUserContentManager* bridge = nullptr;
@@ -182,7 +183,9 @@ void on_activate(GtkApplication* application, gpointer data) {
     shell.choosers = gtk::window_choosers({.sync_folder = shell.sync_folder,
                                            .photo_file = shell.photo_file,
                                            .export_destination = shell.export_destination,
-                                           .import_file = shell.import_file});
+                                           .import_file = shell.import_file,
+                                           .import_source = shell.import_source,
+                                           .markdown_destination = shell.export_destination});
     shell.targets = std::make_unique<gtk::BridgeTargets>(
         gtk::BridgeTargets{.commands = *shell.commands, .choosers = shell.choosers});
     shell.bridge = gtk::create_bridge(*shell.targets);
@@ -250,12 +253,14 @@ std::expected<void, std::string> run_shell(ShellHooks hooks, int argc, char** ar
                 .export_destination = std::nullopt,
                 .sync_folder = std::nullopt,
                 .photo_file = std::nullopt,
-                .import_file = std::nullopt};
+                .import_file = std::nullopt,
+                .import_source = std::nullopt};
     if (shell.automation == Automation::Controlled) {
         shell.export_destination = automation_value(arguments, "--export-to=");
         shell.sync_folder = automation_value(arguments, "--sync-folder=");
         shell.photo_file = automation_value(arguments, "--photo-file=");
         shell.import_file = automation_value(arguments, "--import-file=");
+        shell.import_source = automation_value(arguments, "--import-source=");
     }
     g_set_prgname(identity::app_identifier);
     // Both halves of the window's WM_CLASS name the app, so the desktop entry's StartupWMClass
@@ -285,6 +290,11 @@ std::expected<void, std::string> run_shell(ShellHooks hooks, int argc, char** ar
                                   G_OPTION_FLAG_NONE, G_OPTION_ARG_FILENAME,
                                   "With --automation: choose this archive when asked to import",
                                   "FILE");
+    g_application_add_main_option(G_APPLICATION(application.get()), "import-source", 0,
+                                  G_OPTION_FLAG_NONE, G_OPTION_ARG_FILENAME,
+                                  "With --automation: choose this file or folder when asked for "
+                                  "another journal",
+                                  "PATH");
     g_signal_connect(application.get(), "activate", G_CALLBACK(on_activate), &shell);
     const int status = g_application_run(G_APPLICATION(application.get()), argc, argv);
     if (shell.bridge != nullptr) {

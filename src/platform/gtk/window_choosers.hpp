@@ -15,6 +15,8 @@ struct ChooserStandIns {
     std::optional<std::string> photo_file;
     std::optional<std::string> export_destination;
     std::optional<std::string> import_file;
+    std::optional<std::string> import_source;
+    std::optional<std::string> markdown_destination;
 };
 
 // One of the page's calls that only the window has: it asks the person with the system's file
@@ -28,8 +30,10 @@ struct WindowChooser {
 
 // `choose_sync_folder` ({"folder", "started"}: whether the folder already holds a synced diary),
 // `choose_photo`, `choose_archive_destination` (the save dialog proposing `diary_export.zip` in
-// the Downloads folder, asking before it replaces a file) and `choose_archive` ({"path"} each);
-// null when cancelled.
+// the Downloads folder, asking before it replaces a file), `choose_archive`,
+// `choose_import_source` (another journal's file, or with a second button the folder the dialog
+// shows) and `choose_markdown_destination` (as the archive's, proposing `diary_markdown.zip`)
+// ({"path"} each); null when cancelled.
 std::vector<WindowChooser> window_choosers(ChooserStandIns stand_ins);
 
 // The page's answer for a chosen sync folder, or for none.

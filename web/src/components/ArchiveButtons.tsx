@@ -1,12 +1,22 @@
 import type { ComponentChildren } from 'preact';
 import { useState } from 'preact/hooks';
-import { chooseArchive, chooseArchiveDestination, exportArchive, importFile } from '../commands';
+import {
+  chooseArchive,
+  chooseArchiveDestination,
+  chooseMarkdownDestination,
+  exportArchive,
+  exportMarkdown,
+  importFile,
+} from '../commands';
 import { SAVED_DISPLAY_MS, useFleeting } from '../fleeting';
-import { FileArchive, FolderArchive } from '../icons';
+import { FileArchive, FileDown, FolderArchive } from '../icons';
 import { reportError } from '../store';
 import { plainWideButton } from '../styles';
 import type { ImportCounts } from '../types';
 import { Announcement } from './Announcement';
+
+// It, too, goes through the window's own dialog, and nothing before the settings page needs it.
+export { JournalImportButton } from './JournalImport';
 
 // The window's own dialog picks the file and the back end writes or reads it there itself, so an
 // archive of photos never crosses the bridge. One run at a time; a failure shows as the app's
@@ -50,6 +60,25 @@ export function ExportArchiveButton() {
       >
         <FileArchive size={16} />
         {done ? '已导出 ✓' : '导出数据（含图片）'}
+      </ArchiveButton>
+      <Announcement text={done ?? ''} />
+    </>
+  );
+}
+
+// "导出为 Markdown": one Markdown file an entry and the photos they show, in a ZIP archive that
+// other Markdown programs read as well.
+export function ExportMarkdownButton() {
+  const [done, showDone] = useFleeting<string>(SAVED_DISPLAY_MS);
+  const run = async (path: string) => {
+    const { entries, photos } = await exportMarkdown(path);
+    showDone(`已导出 ${entries} 篇，含 ${photos} 张图片`);
+  };
+  return (
+    <>
+      <ArchiveButton testId="export-markdown" choose={chooseMarkdownDestination} run={run}>
+        <FileDown size={16} />
+        {done ? `${done} ✓` : '导出为 Markdown'}
       </ArchiveButton>
       <Announcement text={done ?? ''} />
     </>

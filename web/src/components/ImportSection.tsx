@@ -13,7 +13,7 @@ interface Props {
   onSettled: () => void;
 }
 
-// Reading an export file or an archive back in, and what it brought.
+// Reading an export file or an archive back in, and what it brought; and another journal's export.
 export function ImportSection({ onSettled }: Props) {
   const [summary, showSummary] = useFleeting<string>(IMPORT_SUMMARY_MS);
   const archive = useArchiveButtons();
@@ -22,7 +22,10 @@ export function ImportSection({ onSettled }: Props) {
     <div style={{ display: 'flex', flexDirection: 'column', gap: '8px' }}>
       <ImportButton onImported={imported} onSettled={onSettled} />
       {archive && (
-        <archive.ImportArchiveButton onImported={imported} onSettled={onSettled} />
+        <>
+          <archive.ImportArchiveButton onImported={imported} onSettled={onSettled} />
+          <archive.JournalImportButton onSettled={onSettled} />
+        </>
       )}
       <div
         role="status"

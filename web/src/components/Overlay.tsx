@@ -37,19 +37,30 @@ interface FooterProps {
   confirmLabel: string;
   confirmColour: string;
   gapAbove: number;
+  // While the dialog cannot be left or its action cannot be taken yet.
+  cancelDisabled?: boolean;
+  confirmDisabled?: boolean;
 }
 
+// A button that cannot be pressed looks faded and keeps the ordinary cursor.
+const pressable = (disabled: boolean) =>
+  disabled ? { cursor: 'default', opacity: 0.6 } : { cursor: 'pointer', opacity: 1 };
+
 // "取消" and the dialog's own action, at the right.
-export function DialogFooter({ onCancel, onConfirm, confirmLabel, confirmColour, gapAbove }: FooterProps) {
-  const button = { padding: '8px 20px', borderRadius: '8px', cursor: 'pointer' };
+export function DialogFooter(props: FooterProps) {
+  const { onCancel, onConfirm, confirmLabel, confirmColour, gapAbove } = props;
+  const { cancelDisabled = false, confirmDisabled = false } = props;
+  const button = { padding: '8px 20px', borderRadius: '8px' };
   return (
     <div style={{ display: 'flex', justifyContent: 'flex-end', gap: '8px', marginTop: `${gapAbove}px` }}>
       <button
         type="button"
         data-testid="dialog-cancel"
+        disabled={cancelDisabled}
         onClick={onCancel}
         style={{
           ...button,
+          ...pressable(cancelDisabled),
           border: '1px solid var(--border)',
           background: 'transparent',
           color: 'var(--text-primary)',
@@ -60,8 +71,16 @@ export function DialogFooter({ onCancel, onConfirm, confirmLabel, confirmColour,
       <button
         type="button"
         data-testid="dialog-confirm"
+        disabled={confirmDisabled}
         onClick={onConfirm}
-        style={{ ...button, border: 'none', background: confirmColour, color: '#fff', fontWeight: 600 }}
+        style={{
+          ...button,
+          ...pressable(confirmDisabled),
+          border: 'none',
+          background: confirmColour,
+          color: '#fff',
+          fontWeight: 600,
+        }}
       >
         {confirmLabel}
       </button>

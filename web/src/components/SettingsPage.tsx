@@ -121,7 +121,12 @@ export function SettingsPage() {
             <Download size={16} />
             导出数据
           </button>
-          {archive && <archive.ExportArchiveButton />}
+          {archive && (
+            <>
+              <archive.ExportArchiveButton />
+              <archive.ExportMarkdownButton />
+            </>
+          )}
           <ImportSection onSettled={relistBackups} />
         </SettingsGroup>
         <SettingsGroup section={SETTINGS_SECTIONS.sync}>
