@@ -68,7 +68,17 @@ sys_seconds TimeZone::to_instant(local_seconds local) const {
 }
 
 std::string instant_text(sys_seconds instant) {
-    return rfc3339_utc(instant);
+    // Written from the seconds themselves: in the clock's nanoseconds only the years 1678 to 2261
+    // fit, and a journal's dates may lie anywhere in the years 1 to 9999.
+    const auto day = floor<days>(instant);
+    const hh_mm_ss time{instant - day};
+    auto two_digits = [](auto count) {
+        const auto value = static_cast<int>(count);
+        return std::string{static_cast<char>('0' + value / 10),
+                           static_cast<char>('0' + value % 10)};
+    };
+    return date_text(year_month_day{day}) + "T" + two_digits(time.hours().count()) + ":" +
+           two_digits(time.minutes().count()) + ":" + two_digits(time.seconds().count()) + "+00:00";
 }
 
 std::string local_date_text(local_seconds local) {

@@ -139,6 +139,11 @@ TEST(JournalTime, LocalTimesReadInTheirZoneAcrossMidnightAndClockChanges) {
     // 02:30 on 10 March 2024 never happened there; it is read as 03:30 EDT.
     const local_seconds skipped{local_days{2024y / 3 / 10}.time_since_epoch() + 2h + 30min};
     EXPECT_EQ(instant_text(new_york->to_instant(skipped)), "2024-03-10T07:30:00+00:00");
+    // Far from today, past the reach of a count of nanoseconds.
+    EXPECT_EQ(instant_text(sys_days{1012y / 3 / 1} + 20h + 30min + 5s),
+              "1012-03-01T20:30:05+00:00");
+    EXPECT_EQ(instant_text(sys_days{9999y / 12 / 31} + 23h + 59min + 59s),
+              "9999-12-31T23:59:59+00:00");
     EXPECT_FALSE(TimeZone::named("Mars/Olympus_Mons"));
     EXPECT_FALSE(TimeZone::named("../../etc/passwd"));
 }
