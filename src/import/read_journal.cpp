@@ -1,6 +1,7 @@
 #include "import/read_journal.hpp"
 
 #include "base/result.hpp"
+#include "import/daylio_reader.hpp"
 #include "import/import_limits.hpp"
 #include "import/journal_entries.hpp"
 #include "media/photo_limits.hpp"
@@ -20,7 +21,9 @@ struct FormatReader {
     Reader read;
 };
 
-constexpr std::array<FormatReader, 0> readers{};
+constexpr std::array readers{
+    FormatReader{JournalFormat::Daylio, read_daylio},
+};
 
 std::string lowered(std::string_view text) {
     std::string lower(text);

@@ -79,7 +79,7 @@ void place(Open& parent, YamlNode node) {
     } else if (!parent.key) {
         parent.key = std::move(node);
     } else {
-        parent.node.members.emplace_back(std::move(*parent.key), std::move(node));
+        parent.node.members.push_back({.first = std::move(*parent.key), .second = std::move(node)});
         parent.key.reset();
     }
 }

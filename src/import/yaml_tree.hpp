@@ -5,10 +5,11 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
-#include <utility>
 #include <vector>
 
 namespace quillnest {
+
+struct YamlMember;
 
 // One node of a YAML document as read from a journal: a scalar's text, a sequence's items or a
 // mapping's members in the order written. Tags are not applied: every scalar stays text.
@@ -21,11 +22,17 @@ struct YamlNode {
     // The line it starts on, counted from 1.
     std::size_t line = 1;
     std::vector<YamlNode> items;
-    std::vector<std::pair<YamlNode, YamlNode>> members;
+    std::vector<YamlMember> members;
 
     [[nodiscard]] bool is_null() const;
     // The member whose key is the scalar `key`, or null.
     [[nodiscard]] const YamlNode* member(std::string_view key) const;
+};
+
+// A mapping's key and its value.
+struct YamlMember {
+    YamlNode first;
+    YamlNode second;
 };
 
 // The first document of the text (an empty text is one null scalar), by libyaml's event parser.
