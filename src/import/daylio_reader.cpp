@@ -344,6 +344,7 @@ Decoded<Journal> read_daylio(const SourceFiles& files, const JournalContext& con
             }
         }
 
+        TRY(count_entry(journal, file->name, row.line));
         journal.entries.push_back({
             .id = derived_entry_id(JournalFormat::Daylio, minute + "#" + std::to_string(ordinal)),
             .title = columns.note_title ? note_line(fields[*columns.note_title]) : std::string(),

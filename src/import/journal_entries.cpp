@@ -1,11 +1,16 @@
 #include "import/journal_entries.hpp"
 
+#include "base/clock.hpp"
 #include "base/random_id.hpp"
+#include "base/result.hpp"
 #include "base/utf8.hpp"
 #include "crypto/digest.hpp"
+#include "import/import_limits.hpp"
+#include "import/journal_time.hpp"
 
 #include <algorithm>
 #include <array>
+#include <charconv>
 #include <cstring>
 #include <map>
 #include <set>
@@ -31,6 +36,28 @@ std::string_view trimmed(std::string_view text) {
         return {};
     }
     return text.substr(first, text.find_last_not_of(space) - first + 1);
+}
+
+// Whether a date or an instant written "YYYY-..." falls in the years an import takes, read from
+// its text: an instant is parsed to the nanosecond only once it is known to fit.
+bool year_taken(std::string_view text) {
+    int year = 0;
+    const auto [end, error] =
+        std::from_chars(text.data(), text.data() + std::min<std::size_t>(4, text.size()), year);
+    return error == std::errc{} && end == text.data() + 4 && text.size() > 4 && text[4] == '-' &&
+           year >= import_first_year && year <= import_last_year;
+}
+
+// The entry's date a real day and its instants real moments, all within the years an import takes.
+Decoded<void> check_dates(const DiaryEntry& entry) {
+    if (!year_taken(entry.date) || !year_taken(entry.created_at) || !year_taken(entry.updated_at) ||
+        !parse_date(entry.date) || !parse_rfc3339(entry.created_at) ||
+        !parse_rfc3339(entry.updated_at)) {
+        return std::unexpected(entry_label(entry) + " 的日期不在 " +
+                               std::to_string(import_first_year) + " 年至 " +
+                               std::to_string(import_last_year) + " 年之间");
+    }
+    return {};
 }
 
 }  // namespace
@@ -113,8 +140,17 @@ Decoded<void> check_text(std::string_view text, std::string_view file) {
     return std::unexpected(line_reason(file, line_at(text, good), "不是有效的 UTF-8 文本"));
 }
 
+Decoded<void> count_entry(const Journal& journal, std::string_view file, std::size_t line) {
+    if (journal.entries.size() >= import_max_entries) {
+        return std::unexpected(line_reason(
+            file, line, "条目超过 " + std::to_string(import_max_entries) + " 篇，无法一次导入"));
+    }
+    return {};
+}
+
 Decoded<void> settle_journal(Journal& journal) {
     for (DiaryEntry& entry : journal.entries) {
+        TRY(check_dates(entry));
         for (const std::string* text :
              {&entry.title, &entry.content, &entry.mood, &entry.weather, &entry.tags}) {
             if (utf8_problem(*text)) {

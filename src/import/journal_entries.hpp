@@ -31,9 +31,14 @@ std::string line_reason(std::string_view file, std::size_t line, std::string_vie
 // The reason for a file that is not UTF-8 text, naming the line of the first bad byte.
 Decoded<void> check_text(std::string_view text, std::string_view file);
 
+// Counts one more entry of the journal before it is added; the reason, naming the file and the
+// line, once there would be more than an import takes.
+Decoded<void> count_entry(const Journal& journal, std::string_view file, std::size_t line);
+
 // The journal made ready to merge: entries of one id kept once (the one changed last, the others
-// reported), photos listed once, every text checked as UTF-8, an entry's update never before its
-// creation. The reason names the entry when a text is not UTF-8.
+// reported), photos listed once, every text checked as UTF-8, every date and instant a real one
+// of the years an import takes, an entry's update never before its creation. The reason names
+// the entry.
 Decoded<void> settle_journal(Journal& journal);
 
 }  // namespace quillnest

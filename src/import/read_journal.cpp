@@ -34,8 +34,8 @@ std::string lowered(std::string_view text) {
 
 bool has_extension(std::string_view name, std::initializer_list<std::string_view> extensions) {
     const std::string lower = lowered(name);
-    return std::ranges::any_of(extensions,
-                               [&](std::string_view extension) { return lower.ends_with(extension); });
+    return std::ranges::any_of(
+        extensions, [&](std::string_view extension) { return lower.ends_with(extension); });
 }
 
 // `YYYY-MM.txt`, the name of a month of the GTK diary's data folder.

@@ -130,8 +130,8 @@ TEST_F(JournalImport, ThePreviewChangesNothingAndTheSameExportTwiceAddsNothing) 
 
     // Edited here since: the same export again leaves the edit alone.
     const Json edited = only(diary.entries(), "第一天");
-    diary.ok("update_entry", {{"req", {{"id", edited["id"]}, {"title", "第一天"},
-                                       {"content", "在这里改过"}}}});
+    diary.ok("update_entry",
+             {{"req", {{"id", edited["id"]}, {"title", "第一天"}, {"content", "在这里改过"}}}});
     diary.ok("import_from", {{"path", file.string()}});
     EXPECT_EQ(only(diary.entries(), "第一天")["content"], "在这里改过");
 }
@@ -177,8 +177,8 @@ TEST_F(JournalImport, AJournalThatCannotBeReadChangesNothing) {
                "1: &a {text: lol}\n2: *a\n3: [*a, *a, *a, *a]\n");
     write_text(folder.path() / "bad-utf8" / "2024-03-01.md", "# 题\n\n\xff\xfe");
     write_text(folder.path() / "late.json",
-               Json{{"entries", {{{"title", "t"}, {"body", "b"}, {"date", "10000-01-01"},
-                                  {"time", "08:00"}}}}}
+               Json{{"entries",
+                     {{{"title", "t"}, {"body", "b"}, {"date", "10000-01-01"}, {"time", "08:00"}}}}}
                    .dump());
     struct Case {
         Json args;

@@ -119,6 +119,33 @@ TEST(JournalEntries, ARepeatedEntryKeepsItsLastChangeAndIsReported) {
     EXPECT_EQ(journal.photos.size(), 1U);
 }
 
+TEST(JournalEntries, DatesAndInstantsOutsideTheYearsAnImportTakesAreRefused) {
+    struct Case {
+        std::string date;
+        std::string instant;
+        bool taken;
+    };
+    const std::vector<Case> cases = {
+        {"1700-01-01", "1700-01-01T00:00:00+00:00", true},
+        {"2200-12-31", "2200-12-31T23:59:59+00:00", true},
+        {"1699-12-31", "1700-01-01T00:00:00+00:00", false},
+        {"2024-03-01", "1012-03-01T00:00:00+00:00", false},
+        {"2024-03-01", "2300-03-01T00:00:00+00:00", false},
+        {"10000-01-01", "2024-03-01T00:00:00+00:00", false},
+        {"2023-02-29", "2023-02-28T00:00:00+00:00", false},
+    };
+    for (const Case& c : cases) {
+        Journal journal;
+        DiaryEntry entry;
+        entry.id = "x";
+        entry.date = c.date;
+        entry.created_at = c.instant;
+        entry.updated_at = c.instant;
+        journal.entries = {entry};
+        EXPECT_EQ(settle_journal(journal).has_value(), c.taken) << c.date << " " << c.instant;
+    }
+}
+
 TEST(JournalEntries, TextThatIsNotUtf8IsRefusedWithItsLine) {
     EXPECT_TRUE(check_text("a\nb\n", "x.txt"));
     const auto bad = check_text("a\nb\n\xff\n", "x.txt");
