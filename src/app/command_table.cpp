@@ -10,6 +10,7 @@
 #include "commands/export_wipe.hpp"
 #include "commands/import_data.hpp"
 #include "commands/journal_import.hpp"
+#include "commands/markdown_export.hpp"
 #include "commands/on_this_day.hpp"
 #include "commands/photo_commands.hpp"
 #include "commands/settings_commands.hpp"
@@ -335,6 +336,13 @@ constexpr std::array commands{
             [](AppState& state, std::string_view name, const Json& args) {
                 return with_arg(name, args, "path", decode_string, [&](const std::string& path) {
                     return answer(export_archive(state, path));
+                });
+            },
+            long_running},
+    Command{"export_markdown",
+            [](AppState& state, std::string_view name, const Json& args) {
+                return with_arg(name, args, "path", decode_string, [&](const std::string& path) {
+                    return answer(export_markdown(state, path));
                 });
             },
             long_running},

@@ -26,13 +26,6 @@ struct Extension {
 constexpr std::array extensions{Extension{".jpg", ImageKind::Jpeg},
                                 Extension{".webp", ImageKind::Webp}};
 
-std::string photo_entry_name(const ArchivePhoto& photo) {
-    const auto* extension = std::ranges::find(extensions, photo.kind, &Extension::kind);
-    const std::string_view suffix =
-        extension == extensions.end() ? std::string_view() : extension->suffix;
-    return std::string(archive_media_prefix) + photo.id + std::string(suffix);
-}
-
 // The photo's id and the format its name announces, for `media/<id>.jpg` and `media/<id>.webp`.
 std::optional<ArchivePhoto> photo_named(std::string_view name) {
     if (!name.starts_with(archive_media_prefix)) {
@@ -52,6 +45,13 @@ std::optional<ArchivePhoto> photo_named(std::string_view name) {
 
 }  // namespace
 
+std::string archive_photo_name(std::string_view id, ImageKind kind) {
+    const auto* extension = std::ranges::find(extensions, kind, &Extension::kind);
+    const std::string_view suffix =
+        extension == extensions.end() ? std::string_view() : extension->suffix;
+    return std::string(archive_media_prefix) + std::string(id) + std::string(suffix);
+}
+
 Decoded<std::string> build_archive(std::string_view document,
                                    const std::vector<ArchivePhoto>& photos,
                                    std::chrono::system_clock::time_point made) {
@@ -59,7 +59,7 @@ Decoded<std::string> build_archive(std::string_view document,
     TRY(writer.add(archive_document_name, document, ZipMethod::Deflated));
     // The copies are JPEG or WebP already: packing them again would only cost time.
     for (const ArchivePhoto& photo : photos) {
-        TRY(writer.add(photo_entry_name(photo), photo.bytes, ZipMethod::Stored));
+        TRY(writer.add(archive_photo_name(photo.id, photo.kind), photo.bytes, ZipMethod::Stored));
     }
     return writer.finish();
 }

@@ -23,6 +23,9 @@ struct ArchivePhoto {
     std::string bytes;
 };
 
+// Where a photo's display copy lies in an archive: `media/<id>.jpg` or `media/<id>.webp`.
+std::string archive_photo_name(std::string_view id, ImageKind kind);
+
 // The archive's bytes; the reason when it would be too large for the format.
 Decoded<std::string> build_archive(std::string_view document,
                                    const std::vector<ArchivePhoto>& photos,

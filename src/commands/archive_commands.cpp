@@ -3,12 +3,11 @@
 #include "archive/diary_archive.hpp"
 #include "base/mapped_file.hpp"
 #include "base/private_files.hpp"
+#include "commands/export_file.hpp"
 #include "commands/export_wipe.hpp"
 #include "commands/import_data.hpp"
 #include "commands/lock_gate.hpp"
 #include "commands/photo_intake.hpp"
-#include "media/photo_key.hpp"
-#include "media/photo_use.hpp"
 
 #include <filesystem>
 #include <system_error>
@@ -25,44 +24,6 @@ constexpr std::uintmax_t largest_import = std::uintmax_t{4} << 30U;
 
 std::string system_message(int error_number) {
     return std::generic_category().message(error_number);
-}
-
-// The display copy of every photo an entry refers to and the diary holds.
-Result<std::vector<ArchivePhoto>> photos_to_export(AppState& state, const DataKey& key) {
-    std::vector<ArchivePhoto> photos;
-    if (!state.photos.may_hold_photos()) {
-        return photos;
-    }
-    std::set<std::string, std::less<>> referenced;
-    StoredForm form = StoredForm::Plain;
-    std::optional<DataKey> photo_key;
-    {
-        auto connection = state.db.lock();
-        form = TRY(connection.stored_form());
-        photo_key = TRY(read_photo_key(connection, key));
-        auto read = connection.with_entries(
-            key, Access::Read, [&](const EntryColumns& columns) -> Result<void> {
-                referenced = TRY(referenced_photos(connection, columns));
-                return {};
-            });
-        TRY(read);
-    }
-    for (const std::string& id : referenced) {
-        auto image =
-            state.photos.get(id, PhotoVariant::Display, form, photo_key ? &*photo_key : nullptr);
-        if (!image) {
-            // An entry may refer to a photo the diary does not have; it shows as unavailable.
-            if (image.error().kind() == AppError::Kind::NotFound) {
-                continue;
-            }
-            return AppError::export_failed("图片 " + id + " 无法读取（" + image.error().display() +
-                                           "）");
-        }
-        const auto kind = sniff_image(image->bytes);
-        photos.push_back(
-            {.id = id, .kind = kind.value_or(ImageKind::Jpeg), .bytes = std::move(image->bytes)});
-    }
-    return photos;
 }
 
 // Takes in every photo of the archive the diary does not hold yet, one at a time, as any photo
@@ -93,22 +54,19 @@ Result<void> take_new_photos(PhotoIntake& intake, const OpenedArchive& archive) 
 }  // namespace
 
 Result<ExportedArchive> export_archive(AppState& state, const std::string& path) {
-    const HeldKey key = TRY(require_unlocked(state));
-    if (path.empty()) {
-        return AppError::export_failed("没有选择保存位置");
-    }
-    const std::string document = std::move(TRY(export_data(state))).join();
-    const std::vector<ArchivePhoto> photos = TRY(photos_to_export(state, key));
-    auto archive = build_archive(document, photos, state.clock->now());
-    if (!archive) {
-        return AppError::export_failed(archive.error());
-    }
-    if (const auto written = replace_file(path, *archive); !written) {
-        return AppError::export_failed("无法写入 " + path + ": " +
-                                       system_message(written.error().error_number));
-    }
-    return ExportedArchive{.photos = static_cast<std::int64_t>(photos.size()),
-                           .bytes = archive->size()};
+    const ExportedFile written =
+        TRY(export_to_file(state, path, [&](const HeldKey& key) -> Result<ExportContents> {
+            const std::string document = std::move(TRY(export_data(state))).join();
+            const std::vector<ArchivePhoto> photos = TRY(photos_to_export(state, key));
+            auto archive = build_archive(document, photos, state.clock->now());
+            if (!archive) {
+                return AppError::export_failed(archive.error());
+            }
+            return ExportContents{.bytes = std::move(*archive),
+                                  .entries = 0,
+                                  .photos = static_cast<std::int64_t>(photos.size())};
+        }));
+    return ExportedArchive{.photos = written.photos, .bytes = written.bytes};
 }
 
 Result<ImportCounts> import_file(AppState& state, const std::string& path) {

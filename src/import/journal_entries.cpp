@@ -124,20 +124,18 @@ Decoded<void> check_text(std::string_view text, std::string_view file) {
     if (!utf8_problem(text)) {
         return {};
     }
-    // The line of the first bad byte: the longest prefix that is good text ends there.
-    std::size_t good = 0;
-    std::size_t bad = text.size();
-    while (good + 1 < bad) {
-        const std::size_t middle = good + (bad - good) / 2;
-        // A prefix cut inside a character is not good text either, so the search may stop a
-        // few bytes early; the line is the same.
-        if (utf8_problem(text.substr(0, middle))) {
-            bad = middle;
-        } else {
-            good = middle;
+    // No character spans a line break, so the first line that is not good text on its own holds
+    // the first bad byte. (Halving the text instead would cut characters, and a prefix cut inside
+    // one reads as bad too, which can point at a line far above.)
+    std::size_t line = 1;
+    for (std::size_t start = 0; start < text.size(); ++line) {
+        const std::size_t end = std::min(text.find('\n', start), text.size());
+        if (utf8_problem(text.substr(start, end - start))) {
+            break;
         }
+        start = end + 1;
     }
-    return std::unexpected(line_reason(file, line_at(text, good), "不是有效的 UTF-8 文本"));
+    return std::unexpected(line_reason(file, line, "不是有效的 UTF-8 文本"));
 }
 
 Decoded<void> count_entry(const Journal& journal, std::string_view file, std::size_t line) {

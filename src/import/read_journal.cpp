@@ -2,6 +2,7 @@
 
 #include "base/result.hpp"
 #include "import/daylio_reader.hpp"
+#include "import/markdown_reader.hpp"
 #include "import/import_limits.hpp"
 #include "import/journal_entries.hpp"
 #include "media/photo_limits.hpp"
@@ -23,6 +24,7 @@ struct FormatReader {
 
 constexpr std::array readers{
     FormatReader{JournalFormat::Daylio, read_daylio},
+    FormatReader{JournalFormat::Markdown, read_markdown},
 };
 
 std::string lowered(std::string_view text) {

@@ -7,6 +7,7 @@
 
 #include <memory>
 #include <optional>
+#include <utility>
 
 namespace quillnest {
 
@@ -79,7 +80,7 @@ void place(Open& parent, YamlNode node) {
     } else if (!parent.key) {
         parent.key = std::move(node);
     } else {
-        parent.node.members.push_back({.first = std::move(*parent.key), .second = std::move(node)});
+        parent.node.members.push_back({.key = std::move(*parent.key), .value = std::move(node)});
         parent.key.reset();
     }
 }

@@ -22,6 +22,8 @@ struct YamlNode {
     // The line it starts on, counted from 1.
     std::size_t line = 1;
     std::vector<YamlNode> items;
+    // A struct of its own rather than a pair: clang cannot instantiate a vector of pairs of a type
+    // that is still incomplete where the vector is declared.
     std::vector<YamlMember> members;
 
     [[nodiscard]] bool is_null() const;
@@ -29,10 +31,9 @@ struct YamlNode {
     [[nodiscard]] const YamlNode* member(std::string_view key) const;
 };
 
-// A mapping's key and its value.
 struct YamlMember {
-    YamlNode first;
-    YamlNode second;
+    YamlNode key;
+    YamlNode value;
 };
 
 // The first document of the text (an empty text is one null scalar), by libyaml's event parser.

@@ -151,6 +151,10 @@ TEST(JournalEntries, TextThatIsNotUtf8IsRefusedWithItsLine) {
     const auto bad = check_text("a\nb\n\xff\n", "x.txt");
     ASSERT_FALSE(bad);
     EXPECT_EQ(bad.error(), "x.txt 第 3 行: 不是有效的 UTF-8 文本");
+    // Characters of several bytes before it do not move the line.
+    const auto after_chinese = check_text("第一行\n\xb0\xa1 GBK 的字", "x.txt");
+    ASSERT_FALSE(after_chinese);
+    EXPECT_EQ(after_chinese.error(), "x.txt 第 2 行: 不是有效的 UTF-8 文本");
 }
 
 TEST(JournalTime, LocalTimesReadInTheirZoneAcrossMidnightAndClockChanges) {

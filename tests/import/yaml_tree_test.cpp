@@ -15,11 +15,11 @@ TEST(YamlTree, ReadsMappingsSequencesAndScalarsInTheirOrder) {
         "2024-03.txt");
     ASSERT_TRUE(tree) << tree.error();
     ASSERT_EQ(tree->members.size(), 2U);
-    const YamlNode& first = tree->members[0].second;
-    EXPECT_EQ(tree->members[0].first.text, "1");
+    const YamlNode& first = tree->members[0].value;
+    EXPECT_EQ(tree->members[0].key.text, "1");
     EXPECT_EQ(first.member("text")->text, "今天\n好");
     EXPECT_TRUE(first.member("Work")->is_null());
-    const YamlNode& second = tree->members[1].second;
+    const YamlNode& second = tree->members[1].value;
     EXPECT_EQ(second.line, 3U);
     EXPECT_EQ(second.member("text")->text, "a\n");
     ASSERT_EQ(second.member("tags")->items.size(), 2U);
