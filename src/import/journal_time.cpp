@@ -144,12 +144,73 @@ std::optional<seconds> parse_time_of_day(std::string_view text) {
     return std::chrono::hours(hour) + std::chrono::minutes(*minutes) + seconds(*secs);
 }
 
+// Read in seconds, never through the clock's nanoseconds, whose count wraps outside the years 1678
+// to 2262: an instant of the year 3000 would come back as one of another century, wrong without
+// a word, where the years an import takes must be able to refuse it.
 std::optional<sys_seconds> parse_instant(std::string_view text) {
-    const auto instant = parse_rfc3339(text);
-    if (!instant) {
+    std::size_t at = 0;
+    const auto digits = [&](std::size_t count) -> std::optional<unsigned> {
+        const auto value =
+            at + count <= text.size() ? number(text.substr(at, count)) : std::nullopt;
+        if (value) {
+            at += count;
+        }
+        return value;
+    };
+    const auto mark = [&](std::string_view marks) {
+        if (at < text.size() && marks.find(text[at]) != std::string_view::npos) {
+            ++at;
+            return true;
+        }
+        return false;
+    };
+    const auto y = digits(4);
+    const bool dash = mark("-");
+    const auto m = digits(2);
+    const bool dash2 = mark("-");
+    const auto d = digits(2);
+    const bool t = mark("Tt ");
+    const auto hour = digits(2);
+    const bool colon = mark(":");
+    const auto minute = digits(2);
+    const bool colon2 = mark(":");
+    const auto second = digits(2);
+    if (!y || !dash || !m || !dash2 || !d || !t || !hour || !colon || !minute || !colon2 ||
+        !second || *hour > 23 || *minute > 59 || *second > 60) {
         return std::nullopt;
     }
-    return floor<seconds>(*instant);
+    const year_month_day date{year(static_cast<int>(*y)), month(*m), day(*d)};
+    if (!date.ok()) {
+        return std::nullopt;
+    }
+    // The fraction is dropped: the instant is kept to the second it falls in.
+    if (mark(".")) {
+        const std::size_t first = at;
+        while (at < text.size() && text[at] >= '0' && text[at] <= '9') {
+            ++at;
+        }
+        if (at == first) {
+            return std::nullopt;
+        }
+    }
+    minutes offset{0};
+    if (!mark("Zz")) {
+        const bool ahead = at < text.size() && text[at] == '+';
+        const bool sign = mark("+-");
+        const auto offset_hours = digits(2);
+        const bool colon3 = mark(":");
+        const auto offset_minutes = digits(2);
+        if (!sign || !offset_hours || !colon3 || !offset_minutes || *offset_hours > 23 ||
+            *offset_minutes > 59) {
+            return std::nullopt;
+        }
+        offset = hours(*offset_hours) + minutes(*offset_minutes);
+        offset = ahead ? offset : -offset;
+    }
+    if (at != text.size()) {
+        return std::nullopt;
+    }
+    return sys_days(date) + hours(*hour) + minutes(*minute) + seconds(*second) - offset;
 }
 
 }  // namespace quillnest
