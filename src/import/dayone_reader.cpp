@@ -133,27 +133,32 @@ struct MomentLink {
     std::string_view target;
 };
 
-// The moment reference that starts at `at` with "![", if it is one; neither part crosses a line.
+// The moment reference that starts at `at` with "![", if it is one. Its caption stops at a
+// bracket or a line's end and its address is short, so a text of many "![" is read in one pass.
 std::optional<MomentLink> moment_at(std::string_view text, std::size_t at) {
-    std::size_t close = at + 2;
-    while (close < text.size() && text[close] != ']' && text[close] != '\n') {
-        close += text[close] == '\\' ? 2 : 1;
+    constexpr std::size_t longest_caption = 4096;
+    constexpr std::size_t longest_target = 256;
+    const std::string_view window = text.substr(at, longest_caption);
+    std::size_t close = 2;
+    while (close < window.size() && window[close] != ']' && window[close] != '[' &&
+           window[close] != '\n') {
+        close += window[close] == '\\' ? 2 : 1;
     }
-    if (close + 1 >= text.size() || text[close] != ']' || text[close + 1] != '(') {
+    if (close + 1 >= window.size() || window[close] != ']' || window[close + 1] != '(') {
         return std::nullopt;
     }
-    const std::size_t begin = close + 2;
-    const std::size_t end = text.find_first_of(")\n ", begin);
-    if (end == std::string_view::npos || text[end] != ')') {
+    const std::size_t begin = at + close + 2;
+    if (text.substr(begin, moment_scheme.size()) != moment_scheme) {
         return std::nullopt;
     }
-    const std::string_view target = text.substr(begin, end - begin);
-    if (!target.starts_with(moment_scheme)) {
+    const std::string_view rest = text.substr(begin, longest_target);
+    const std::size_t end = rest.find_first_of(")\n ");
+    if (end == std::string_view::npos || rest[end] != ')') {
         return std::nullopt;
     }
-    return MomentLink{.end = end + 1,
-                      .caption = text.substr(at + 2, close - at - 2),
-                      .target = target.substr(moment_scheme.size())};
+    return MomentLink{.end = begin + end + 1,
+                      .caption = window.substr(2, close - 2),
+                      .target = rest.substr(moment_scheme.size(), end - moment_scheme.size())};
 }
 
 // Where a run of spaces and tabs that starts at `at` ends.
@@ -164,10 +169,44 @@ std::size_t past_spaces(std::string_view text, std::size_t at) {
     return at;
 }
 
-bool line_is_blank_so_far(const std::string& out) {
-    const std::size_t begin = out.rfind('\n') == std::string::npos ? 0 : out.rfind('\n') + 1;
-    return out.find_first_not_of(" \t", begin) == std::string::npos;
+bool all_spaces(std::string_view text) {
+    return text.find_first_not_of(" \t") == std::string_view::npos;
 }
+
+// Text written line by line, knowing where its last line begins and whether that line holds
+// anything yet, without looking back over it.
+class LineWriter {
+  public:
+    void append(std::string_view chunk) {
+        m_text.append(chunk);
+        const std::size_t newline = chunk.rfind('\n');
+        if (newline == std::string_view::npos) {
+            m_blank = m_blank && all_spaces(chunk);
+        } else {
+            m_line_begin = m_text.size() - (chunk.size() - newline - 1);
+            m_blank = all_spaces(chunk.substr(newline + 1));
+        }
+    }
+    // Ends the line unless it is still blank, its trailing spaces dropped.
+    void end_line() {
+        if (!m_blank) {
+            m_text.erase(m_text.find_last_not_of(" \t") + 1);
+            append("\n");
+        }
+    }
+    // Takes back the blank start of the line.
+    void drop_blank_line() {
+        m_text.resize(m_line_begin);
+        m_blank = true;
+    }
+    [[nodiscard]] bool line_is_blank() const { return m_blank; }
+    std::string take() { return std::move(m_text); }
+
+  private:
+    std::string m_text;
+    std::size_t m_line_begin = 0;
+    bool m_blank = true;
+};
 
 // What reading every journal of the export gathers.
 class Reading {
@@ -251,8 +290,7 @@ std::string Reading::with_photos(std::string_view text,
                                  const std::map<std::string, ListedPhoto>& listed,
                                  std::set<std::string>& referenced,
                                  std::map<std::string, std::set<std::string>>& left_out) {
-    std::string out;
-    out.reserve(text.size());
+    LineWriter out;
     std::size_t at = 0;
     while (at < text.size()) {
         const std::size_t bang = text.find("![", at);
@@ -272,13 +310,10 @@ std::string Reading::with_photos(std::string_view text,
         if (link->target.starts_with("//")) {
             const std::string_view identifier = link->target.substr(2);
             referenced.insert(std::string(identifier));
-            if (!line_is_blank_so_far(out)) {
-                out.erase(out.find_last_not_of(" \t") + 1);
-                out.push_back('\n');
-            }
+            out.end_line();
             out.append(photo_reference(link->caption, identifier, listed));
             if (!alone_after) {
-                out.push_back('\n');
+                out.end_line();
             }
             at = alone_after ? link->end : after;
             continue;
@@ -286,15 +321,14 @@ std::string Reading::with_photos(std::string_view text,
         // "/video/<identifier>": its kind is the part between the slashes.
         const std::string_view kind = link->target.substr(0, link->target.rfind('/') + 1);
         left_out[std::string(kind)].insert(std::string(link->target.substr(kind.size())));
-        if (line_is_blank_so_far(out) && alone_after) {
-            const std::size_t newline = out.rfind('\n');
-            out.resize(newline == std::string::npos ? 0 : newline + 1);
+        if (out.line_is_blank() && alone_after) {
+            out.drop_blank_line();
             at = after + 1;
         } else {
             at = link->end;
         }
     }
-    return out;
+    return out.take();
 }
 
 Decoded<void> Reading::read_entry(const Json& entry, std::string_view file, std::size_t index) {

@@ -1,6 +1,9 @@
 #include "import/markdown_escapes.hpp"
 
+#include <algorithm>
+#include <map>
 #include <optional>
+#include <vector>
 
 namespace quillnest {
 
@@ -127,8 +130,23 @@ bool keeps_escape(std::string_view line, std::size_t at, std::size_t start) {
     return false;
 }
 
+// The runs of backticks on a line, by their length, each run's start in order: a code span
+// closes at the next run as long as the one that opened it. Found once a line, so that a line of
+// many unmatched runs costs no more than one pass.
+std::map<std::size_t, std::vector<std::size_t>> backtick_runs(std::string_view line) {
+    std::map<std::size_t, std::vector<std::size_t>> runs;
+    std::size_t at = line.find('`');
+    while (at != std::string_view::npos) {
+        const std::size_t end = std::min(line.find_first_not_of('`', at), line.size());
+        runs[end - at].push_back(at);
+        at = line.find('`', end);
+    }
+    return runs;
+}
+
 void append_line(std::string& out, std::string_view line) {
-    std::size_t start = block_start(line);
+    const std::size_t start = block_start(line);
+    std::optional<std::map<std::size_t, std::vector<std::size_t>>> runs;
     std::size_t i = 0;
     while (i < line.size()) {
         const char c = line[i];
@@ -141,28 +159,20 @@ void append_line(std::string& out, std::string_view line) {
             continue;
         }
         if (c == '`') {
-            // A code span runs to the next run of as many backticks on the line.
             std::size_t run = 0;
             while (i + run < line.size() && line[i + run] == '`') {
                 ++run;
             }
-            std::size_t close = i + run;
-            while (close < line.size()) {
-                close = line.find('`', close);
-                if (close == std::string_view::npos) {
-                    break;
-                }
-                std::size_t other = 0;
-                while (close + other < line.size() && line[close + other] == '`') {
-                    ++other;
-                }
-                if (other == run) {
-                    break;
-                }
-                close += other;
+            if (!runs) {
+                runs = backtick_runs(line);
             }
-            const std::size_t end =
-                close == std::string_view::npos || close >= line.size() ? i + run : close + run;
+            std::size_t end = i + run;
+            if (const auto same = runs->find(run); same != runs->end()) {
+                const auto close = std::ranges::lower_bound(same->second, i + run);
+                if (close != same->second.end()) {
+                    end = *close + run;
+                }
+            }
             out.append(line.substr(i, end - i));
             i = end;
             continue;

@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 #include <nlohmann/json.hpp>
 
+#include <chrono>
 #include <cstdlib>
 #include <filesystem>
 #include <string>
@@ -339,6 +340,32 @@ TEST(DayOneReader, PhotosWithoutTheirFileKeepTheirPlace) {
                   {.what = "photos/" + md5_a + ".jpeg", .why = "文件不在导出中"},
                   {.what = "图片 UNLISTED", .why = "条目的图片列表中没有它，文件不在导出中"},
                   {.what = "图片 P9", .why = "条目的图片列表中没有它，文件不在导出中"}}));
+}
+
+TEST(DayOneReader, ATextOfManyMarksOnOneLineIsReadInOnePass) {
+    // Each would cost a look along the rest of the line, a million of them on one line.
+    std::string runs;
+    for (std::size_t length = 1; runs.size() < 500'000; ++length) {
+        runs += std::string(length, '`') + "a";
+    }
+    std::string videos;
+    for (int i = 0; i < 50'000; ++i) {
+        videos += "a ![](dayone-moment:/video/V) ";
+    }
+    std::string unclosed;
+    for (int i = 0; i < 200'000; ++i) {
+        unclosed += "![\\.";
+    }
+    const auto start = std::chrono::steady_clock::now();
+    const auto journal = read_entries({entry_with({{"uuid", "A"}, {"text", "标题\n" + runs}}),
+                                       entry_with({{"uuid", "B"}, {"text", "标题\n" + videos}}),
+                                       entry_with({{"uuid", "C"}, {"text", "标题\n" + unclosed}})});
+    ASSERT_TRUE(journal) << journal.error();
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(3));
+    ASSERT_EQ(journal->entries.size(), 3U);
+    EXPECT_EQ(journal->entries[0].content, runs);
+    EXPECT_EQ(journal->entries[1].content.find("dayone-moment"), std::string::npos);
+    EXPECT_EQ(journal->entries[2].content.size(), unclosed.size() - 200'000);
 }
 
 TEST(DayOneReader, AJournalThatCannotBeReadIsRefusedWithItsPlace) {
