@@ -278,7 +278,9 @@ std::string Reading::photo_reference(std::string_view caption, std::string_view 
         id = derived_photo_id("dayone-moment:" + std::string(identifier));
         if (m_reported_photos.insert(std::string(identifier)).second) {
             m_journal.skipped.push_back({.what = "图片 " + shortened(identifier),
-                                         .why = "条目的图片列表中没有它，文件不在导出中"});
+                                         .why = photo == listed.end()
+                                                    ? "条目的图片列表中没有它，文件不在导出中"
+                                                    : "条目没有写它的校验和，找不到它的文件"});
         }
     }
     return "![" + std::string(caption) + "](media:" + id + ")";

@@ -339,7 +339,7 @@ TEST(DayOneReader, PhotosWithoutTheirFileKeepTheirPlace) {
               (std::vector<Skipped>{
                   {.what = "photos/" + md5_a + ".jpeg", .why = "文件不在导出中"},
                   {.what = "图片 UNLISTED", .why = "条目的图片列表中没有它，文件不在导出中"},
-                  {.what = "图片 P9", .why = "条目的图片列表中没有它，文件不在导出中"}}));
+                  {.what = "图片 P9", .why = "条目没有写它的校验和，找不到它的文件"}}));
 }
 
 TEST(DayOneReader, ATextOfManyMarksOnOneLineIsReadInOnePass) {

@@ -55,12 +55,13 @@ std::string local_instant(year_month_day date, seconds time_of_day) {
 TEST(JrnlReader, ReadsEachEntryInTheMachinesZone) {
     const TempDir dir;
     const auto journal = read_export(
-        dir, export_of({jrnl_entry("2024-03-01", "20:30", "开会。",
-                                   {{"body", "和 Bob 谈了 @work 的事。\n\n* 不是列表也照原样"},
-                                    {"tags", {"@work", "@my tag", "@", "plain", "@work"}},
-                                    {"starred", true}}),
-                        jrnl_entry("2024-03-02", "07:05", "早起", {{"body", nullptr}})})
-                 .dump());
+        dir,
+        export_of({jrnl_entry("2024-03-01", "20:30", "开会。",
+                              {{"body", "和 Bob 谈了 @work 的事。\n\n* 不是列表也照原样"},
+                               {"tags", {"@work", "@my tag", "@", "plain", "@work"}},
+                               {"starred", true}}),
+                   jrnl_entry("2024-03-02", "07:05", "", {{"title", nullptr}, {"body", nullptr}})})
+            .dump());
     ASSERT_TRUE(journal) << journal.error();
     ASSERT_EQ(journal->entries.size(), 2U);
     const DiaryEntry expected{.id = derived_entry_id(JournalFormat::Jrnl, "2024-03-01T20:30#1"),
@@ -74,6 +75,7 @@ TEST(JrnlReader, ReadsEachEntryInTheMachinesZone) {
                               .updated_at = "2025-01-01T00:00:00+00:00"};
     EXPECT_EQ(journal->entries[0], expected);
     EXPECT_EQ(journal->entries[1].created_at, local_instant(2024y / 3 / 2, 7h + 5min));
+    EXPECT_EQ(journal->entries[1].title, "");
     EXPECT_EQ(journal->entries[1].content, "");
     EXPECT_EQ(journal->entries[1].tags, "");
     EXPECT_TRUE(journal->photos.empty());
