@@ -85,7 +85,10 @@ std::optional<std::chrono::sys_time<std::chrono::nanoseconds>> parse_rfc3339(
     const year_month_day date{std::chrono::year(*year),
                               std::chrono::month(static_cast<unsigned>(*month)),
                               std::chrono::day(static_cast<unsigned>(*day))};
-    if (!date.ok()) {
+    // Nanoseconds since 1970 in 64 bits reach from 1677 to 2262: a year beyond is refused rather
+    // than wrapped into another century.
+    if (!date.ok() || date.year() < std::chrono::year{1678} ||
+        date.year() > std::chrono::year{2261}) {
         return std::nullopt;
     }
     std::int64_t nanoseconds = 0;

@@ -40,12 +40,18 @@ std::string select_sql(const EntryColumns& columns) {
 // The statements of one import, prepared once for all its entries.
 class Merger {
   public:
+    // What a stored entry must differ in to be updated: every field, as the export document
+    // carries them; or every field but the time of its last change, for journals that keep none
+    // of their own and are given their file's.
+    enum class Compared { AllFields, AllButLastChange };
+
     static Result<Merger> prepare(Database::Locked& connection, const EntryColumns& columns,
-                                  WallTime now) {
+                                  WallTime now, Compared compared = Compared::AllFields) {
         Merger merger(connection, TRY(connection.prepare(select_sql(columns))),
                       TRY(connection.prepare(insert_sql(columns))),
                       TRY(connection.prepare(update_sql(columns))));
         merger.m_columns = &columns;
+        merger.m_compared = compared;
         if (TRY(sync_store::recording(connection))) {
             merger.m_syncing_since = now;
         }
@@ -100,6 +106,9 @@ class Merger {
         if (same_fields(stored, entry) || entry.updated_at <= stored.updated_at) {
             return Outcome::Unchanged;
         }
+        if (m_compared == Compared::AllButLastChange && same_but_last_change(stored, entry)) {
+            return Outcome::Unchanged;
+        }
         return Outcome::Updated;
     }
 
@@ -110,11 +119,15 @@ class Merger {
         return record_entry_written(*m_connection, *m_columns, entry, *m_syncing_since);
     }
 
-    static bool same_fields(const DiaryEntryView& stored, const DiaryEntry& entry) {
+    static bool same_but_last_change(const DiaryEntryView& stored, const DiaryEntry& entry) {
         return stored.title == entry.title && stored.content == entry.content &&
                stored.mood == entry.mood && stored.weather == entry.weather &&
                stored.tags == entry.tags && stored.date == entry.date &&
-               stored.created_at == entry.created_at && stored.updated_at == entry.updated_at;
+               stored.created_at == entry.created_at;
+    }
+
+    static bool same_fields(const DiaryEntryView& stored, const DiaryEntry& entry) {
+        return same_but_last_change(stored, entry) && stored.updated_at == entry.updated_at;
     }
 
     static Result<void> write(Statement& statement, const DiaryEntry& entry) {
@@ -126,6 +139,7 @@ class Merger {
 
     Database::Locked* m_connection;
     const EntryColumns* m_columns = nullptr;
+    Compared m_compared = Compared::AllFields;
     // The import's instant, when the diary syncs.
     std::optional<WallTime> m_syncing_since;
     Statement m_select;
@@ -230,13 +244,15 @@ Result<ImportCounts> merge_entries(AppState& state, const DataKey& key,
                                    const std::vector<DiaryEntry>& entries) {
     ImportCounts counts;
     auto connection = state.db.lock();
-    TRY(connection.with_entries(key, Access::Write, [&](const EntryColumns& columns) -> Result<void> {
-        Merger merger = TRY(Merger::prepare(connection, columns, state.clock->now()));
-        for (const DiaryEntry& entry : entries) {
-            count(counts, TRY(merger.merge(entry)));
-        }
-        return {};
-    }));
+    TRY(connection.with_entries(
+        key, Access::Write, [&](const EntryColumns& columns) -> Result<void> {
+            Merger merger = TRY(Merger::prepare(connection, columns, state.clock->now(),
+                                                Merger::Compared::AllButLastChange));
+            for (const DiaryEntry& entry : entries) {
+                count(counts, TRY(merger.merge(entry)));
+            }
+            return {};
+        }));
     return counts;
 }
 

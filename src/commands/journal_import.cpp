@@ -64,7 +64,8 @@ Result<JournalPreview> preview_import(AppState& state, const std::string& path,
                            .last_date = std::nullopt,
                            .skipped = journal.skipped};
     if (!journal.entries.empty()) {
-        const auto [first, last] = std::ranges::minmax_element(journal.entries, {}, &DiaryEntry::date);
+        const auto [first, last] =
+            std::ranges::minmax_element(journal.entries, {}, &DiaryEntry::date);
         preview.first_date = first->date;
         preview.last_date = last->date;
     }
@@ -75,7 +76,8 @@ Result<JournalImported> import_from(AppState& state, const std::string& path,
                                     std::optional<JournalFormat> format) {
     const HeldKey key = TRY(require_unlocked(state));
     OpenedJournal opened = TRY(open_journal(state, path, format));
-    JournalImported imported{.counts = {}, .photos = 0, .skipped = std::move(opened.journal.skipped)};
+    JournalImported imported{
+        .counts = {}, .photos = 0, .skipped = std::move(opened.journal.skipped)};
     PhotoIntake intake = TRY(PhotoIntake::open(state, key));
     auto taken = take_photos(intake, opened, imported.skipped);
     auto counts = taken ? merge_entries(state, key, opened.journal.entries)

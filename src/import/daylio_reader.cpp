@@ -5,6 +5,7 @@
 #include "import/csv_table.hpp"
 #include "import/import_limits.hpp"
 #include "import/journal_entries.hpp"
+#include "import/journal_text.hpp"
 #include "import/journal_time.hpp"
 #include "import/note_html.hpp"
 
@@ -44,25 +45,6 @@ constexpr std::array<std::string_view, 12> english_month_names = {
     "january", "february", "march",     "april",   "may",      "june",
     "july",    "august",   "september", "october", "november", "december"};
 
-std::string_view field_trimmed(std::string_view text) {
-    constexpr std::string_view space = " \t\r\n";
-    const auto first = text.find_first_not_of(space);
-    if (first == std::string_view::npos) {
-        return {};
-    }
-    return text.substr(first, text.find_last_not_of(space) - first + 1);
-}
-
-std::string ascii_lowered(std::string_view text) {
-    std::string lower(text);
-    for (char& c : lower) {
-        if (c >= 'A' && c <= 'Z') {
-            c = static_cast<char>(c - 'A' + 'a');
-        }
-    }
-    return lower;
-}
-
 // A field as a reason quotes it: cut short, never inside a character.
 std::string field_quoted(std::string_view text) {
     constexpr std::size_t longest = 40;
@@ -100,7 +82,7 @@ std::optional<unsigned> month_named(std::string_view word) {
 // The older export's day of the year, the month's English name before or after the day ("March
 // 1", "1 March", "Mar 1", "23-Jan"), with the year from a column of its own.
 std::optional<year_month_day> month_day_date(std::string_view year_text, std::string_view text) {
-    const auto year_number = whole_number(field_trimmed(year_text));
+    const auto year_number = whole_number(trimmed(year_text));
     if (!year_number || *year_number < 1 || *year_number > 9999) {
         return std::nullopt;
     }
@@ -144,7 +126,7 @@ std::optional<seconds> daylio_time_of_day(std::string_view text) {
             plain.push_back(text[at]);
         }
     }
-    plain = ascii_lowered(field_trimmed(plain));
+    plain = ascii_lowered(trimmed(plain));
     if ((plain.ends_with("am") || plain.ends_with("pm")) && plain.size() > 2 &&
         plain[plain.size() - 3] != ' ') {
         plain.insert(plain.size() - 2, " ");
@@ -157,7 +139,7 @@ std::vector<std::string> daylio_activities(std::string_view text) {
     constexpr std::string_view separator = " | ";
     while (true) {
         const std::size_t end = text.find(separator);
-        activities.emplace_back(field_trimmed(text.substr(0, end)));
+        activities.emplace_back(trimmed(text.substr(0, end)));
         if (end == std::string_view::npos) {
             break;
         }
@@ -195,14 +177,14 @@ Decoded<DaylioColumns> daylio_columns(const CsvRow& header, std::string_view fil
     }};
     std::vector<std::string> left_out;
     for (std::size_t index = 0; index < header.fields.size(); ++index) {
-        const std::string name = ascii_lowered(field_trimmed(header.fields[index]));
+        const std::string name = ascii_lowered(trimmed(header.fields[index]));
         const auto* place = std::ranges::find(known, name, &decltype(known)::value_type::first);
         if (place != known.end()) {
             if (!*place->second) {
                 *place->second = index;
             }
         } else if (name != "weekday" && !name.empty()) {
-            left_out.emplace_back(field_trimmed(header.fields[index]));
+            left_out.emplace_back(trimmed(header.fields[index]));
         }
     }
     std::vector<std::string_view> missing;
@@ -305,13 +287,13 @@ Decoded<Journal> read_daylio(const SourceFiles& files, const JournalContext& con
         const std::string_view date_field =
             columns.full_date ? fields[*columns.full_date] : fields[*columns.date];
         const auto date = columns.full_date
-                              ? parse_date(field_trimmed(date_field))
-                              : month_day_date(fields[*columns.year], field_trimmed(date_field));
+                              ? parse_date(trimmed(date_field))
+                              : month_day_date(fields[*columns.year], trimmed(date_field));
         if (!date) {
             return std::unexpected(
                 line_reason(name, row.line, "无法读取日期" + field_quoted(date_field)));
         }
-        const std::string_view time_field = field_trimmed(fields[*columns.time]);
+        const std::string_view time_field = trimmed(fields[*columns.time]);
         const auto time =
             time_field.empty() ? std::optional<seconds>{0} : daylio_time_of_day(time_field);
         if (!time) {
@@ -331,7 +313,7 @@ Decoded<Journal> read_daylio(const SourceFiles& files, const JournalContext& con
         const std::size_t ordinal = ++per_minute[minute];
 
         std::string mood = context.default_mood;
-        const std::string mood_name(field_trimmed(fields[*columns.mood]));
+        const std::string mood_name(trimmed(fields[*columns.mood]));
         if (!mood_name.empty()) {
             const std::string lower = ascii_lowered(mood_name);
             const auto* known =

@@ -6,6 +6,7 @@
 #include "base/utf8.hpp"
 #include "crypto/digest.hpp"
 #include "import/import_limits.hpp"
+#include "import/journal_text.hpp"
 #include "import/journal_time.hpp"
 
 #include <algorithm>
@@ -27,15 +28,6 @@ std::string derived_uuid(std::string_view domain, std::string_view identity) {
     std::array<unsigned char, 16> bytes{};
     std::copy_n(digest.begin(), bytes.size(), bytes.begin());
     return uuid_text(bytes);
-}
-
-std::string_view trimmed(std::string_view text) {
-    constexpr std::string_view space = " \t\r\n";
-    const auto first = text.find_first_not_of(space);
-    if (first == std::string_view::npos) {
-        return {};
-    }
-    return text.substr(first, text.find_last_not_of(space) - first + 1);
 }
 
 // Whether a date or an instant written "YYYY-..." falls in the years an import takes, read from

@@ -1,5 +1,7 @@
 #include "import/markdown_links.hpp"
 
+#include "import/journal_text.hpp"
+
 #include <cstddef>
 
 namespace quillnest {
@@ -16,12 +18,8 @@ struct FoundImage {
     ImageLink link;
 };
 
-bool is_space(char c) {
-    return c == ' ' || c == '\t';
-}
-
 std::size_t skip_spaces(std::string_view text, std::size_t place) {
-    while (place < text.size() && is_space(text[place])) {
+    while (place < text.size() && is_blank(text[place])) {
         ++place;
     }
     return place;
@@ -67,7 +65,7 @@ std::size_t plain_target_end(std::string_view text, std::size_t place) {
                 break;
             }
             --depth;
-        } else if (is_space(c) || c == '\n' || c == '\r' || c == '[' || c == ']' || c == '<') {
+        } else if (is_blank(c) || c == '\n' || c == '\r' || c == '[' || c == ']' || c == '<') {
             break;
         }
     }

@@ -5,6 +5,7 @@
 #include "base/utf8.hpp"
 #include "import/import_limits.hpp"
 #include "import/journal_entries.hpp"
+#include "import/journal_text.hpp"
 #include "import/journal_time.hpp"
 #include "import/markdown_links.hpp"
 #include "import/yaml_tree.hpp"
@@ -66,20 +67,8 @@ bool is_hidden(std::string_view name) {
     return false;
 }
 
-bool is_digit(char c) {
-    return c >= '0' && c <= '9';
-}
-
 bool all_digits(std::string_view text) {
-    return std::ranges::all_of(text, is_digit);
-}
-
-std::string_view trim_space(std::string_view text, std::string_view space = " \t\r") {
-    const auto first = text.find_first_not_of(space);
-    if (first == std::string_view::npos) {
-        return {};
-    }
-    return text.substr(first, text.find_last_not_of(space) - first + 1);
+    return std::ranges::all_of(text, is_ascii_digit);
 }
 
 // One line of a text: what it says without its line break, and where the next one starts.
@@ -98,13 +87,13 @@ TextLine line_from(std::string_view text, std::size_t begin) {
     return {.text = line, .next = end == std::string_view::npos ? text.size() : end + 1};
 }
 
-bool is_blank(std::string_view line) {
-    return trim_space(line).empty();
+bool is_blank_line(std::string_view line) {
+    return trimmed(line, " \t\r").empty();
 }
 
 // A marker line of front matter, `---` or `...`, with nothing after it but spaces.
 bool is_marker(std::string_view line, std::string_view marker) {
-    return line.starts_with(marker) && trim_space(line.substr(marker.size())).empty();
+    return line.starts_with(marker) && trimmed(line.substr(marker.size()), " \t\r").empty();
 }
 
 struct FrontMatter {
@@ -171,7 +160,7 @@ std::optional<std::string> instant_of(std::string_view text) {
         std::int64_t nanoseconds_in = 0;
         std::size_t place = seconds_end + 1;
         for (int digit = 0; digit < 9; ++digit) {
-            const bool given = place < text.size() && is_digit(text[place]);
+            const bool given = place < text.size() && is_ascii_digit(text[place]);
             nanoseconds_in = nanoseconds_in * 10 + (given ? text[place] - '0' : 0);
             place += given ? 1 : 0;
         }
@@ -234,7 +223,7 @@ struct NameDate {
 // The day a note's name gives: `2024-03-01…`, `20240301…`, or `2024/03/01…` as folders.
 std::optional<NameDate> date_in_name(std::string_view name, std::string_view stem) {
     auto ends_number = [&](std::size_t at) {
-        return at == stem.size() || !is_digit(stem[at]);
+        return at == stem.size() || !is_ascii_digit(stem[at]);
     };
     if (stem.size() >= 10 && ends_number(10)) {
         if (const auto date = parse_date(stem.substr(0, 10))) {
@@ -277,7 +266,7 @@ std::string_view title_after_date(std::string_view rest) {
             }
         }
     }
-    return trim_space(rest, " \t");
+    return trimmed(rest, " \t");
 }
 
 struct Heading {
@@ -291,19 +280,19 @@ struct Heading {
 std::optional<Heading> opening_heading(std::string_view text) {
     std::size_t place = 0;
     TextLine line = line_from(text, place);
-    while (is_blank(line.text) && line.next < text.size()) {
+    while (is_blank_line(line.text) && line.next < text.size()) {
         place = line.next;
         line = line_from(text, place);
     }
     if (!line.text.starts_with("# ") && !line.text.starts_with("#\t")) {
         return std::nullopt;
     }
-    std::string_view title = trim_space(line.text.substr(2), " \t");
+    std::string_view title = trimmed(line.text.substr(2), " \t");
     // A closing run of "#" is part of the heading's marks, not of its words.
     const auto closing = title.find_last_not_of('#');
     if (closing != std::string_view::npos && closing + 1 < title.size() &&
         (title[closing] == ' ' || title[closing] == '\t')) {
-        title = trim_space(title.substr(0, closing), " \t");
+        title = trimmed(title.substr(0, closing), " \t");
     }
     if (title.empty() || title.find_first_not_of('#') == std::string_view::npos) {
         return std::nullopt;
@@ -311,7 +300,7 @@ std::optional<Heading> opening_heading(std::string_view text) {
     std::size_t end = line.next;
     if (end < text.size()) {
         const TextLine after = line_from(text, end);
-        if (is_blank(after.text)) {
+        if (is_blank_line(after.text)) {
             end = after.next;
         }
     }
@@ -319,7 +308,7 @@ std::optional<Heading> opening_heading(std::string_view text) {
 }
 
 std::optional<int> hex_value(char c) {
-    if (is_digit(c)) {
+    if (is_ascii_digit(c)) {
         return c - '0';
     }
     if (c >= 'a' && c <= 'f') {
@@ -514,8 +503,7 @@ Decoded<void> NoteReading::read_note(const SourceFiles::File& file) {
         title = std::move(heading->title);
         body = body.substr(heading->end);
     } else {
-        title =
-            std::string(name_date ? title_after_date(name_date->rest) : trim_space(stem, " \t"));
+        title = std::string(name_date ? title_after_date(name_date->rest) : trimmed(stem, " \t"));
     }
 
     std::string tags;

@@ -1,5 +1,7 @@
 #include "import/note_html.hpp"
 
+#include "import/journal_text.hpp"
+
 #include <algorithm>
 #include <array>
 #include <cstddef>
@@ -17,10 +19,6 @@ constexpr std::string_view note_blanks = " \t";
 
 bool is_ascii_letter(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-
-bool is_ascii_digit(char c) {
-    return c >= '0' && c <= '9';
 }
 
 std::string code_point_utf8(std::uint32_t code_point) {

@@ -2,9 +2,12 @@
 
 #include "base/result.hpp"
 #include "import/daylio_reader.hpp"
-#include "import/markdown_reader.hpp"
+#include "import/dayone_reader.hpp"
 #include "import/import_limits.hpp"
 #include "import/journal_entries.hpp"
+#include "import/journal_text.hpp"
+#include "import/jrnl_reader.hpp"
+#include "import/markdown_reader.hpp"
 #include "media/photo_limits.hpp"
 
 #include <algorithm>
@@ -23,19 +26,14 @@ struct FormatReader {
 };
 
 constexpr std::array readers{
+    FormatReader{JournalFormat::DayOne, read_dayone},
+    FormatReader{JournalFormat::Jrnl, read_jrnl},
     FormatReader{JournalFormat::Daylio, read_daylio},
     FormatReader{JournalFormat::Markdown, read_markdown},
 };
 
-std::string lowered(std::string_view text) {
-    std::string lower(text);
-    std::ranges::transform(lower, lower.begin(),
-                           [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return lower;
-}
-
 bool has_extension(std::string_view name, std::initializer_list<std::string_view> extensions) {
-    const std::string lower = lowered(name);
+    const std::string lower = ascii_lowered(name);
     return std::ranges::any_of(
         extensions, [&](std::string_view extension) { return lower.ends_with(extension); });
 }

@@ -129,6 +129,7 @@ TEST_F(JournalImport, ThePreviewChangesNothingAndTheSameExportTwiceAddsNothing) 
     EXPECT_EQ(only(diary.entries(), "第二天（改）")["id"], only(first, "第二天")["id"]);
 
     // Edited here since: the same export again leaves the edit alone.
+    diary.app.clock().set_now(std::chrono::system_clock::now() + std::chrono::hours(2));
     const Json edited = only(diary.entries(), "第一天");
     diary.ok("update_entry",
              {{"req", {{"id", edited["id"]}, {"title", "第一天"}, {"content", "在这里改过"}}}});

@@ -195,5 +195,41 @@ TEST(JournalTime, DatesAndTimesOfDayInTheFormsJournalsWrite) {
     EXPECT_EQ(parse_instant("2024-03-01T08:15:30Z"), sys_days{2024y / 3 / 1} + 8h + 15min + 30s);
 }
 
+TEST(JournalTime, InstantsAreReadToTheSecondAndRefusedPastTheClocksYears) {
+    using namespace std::chrono;
+    struct Case {
+        const char* written;
+        std::optional<sys_seconds> instant;
+        const char* stored;
+    };
+    // clang-format off
+    const Case cases[] = {
+        {"2024-03-01T08:15:30.999+08:00", sys_days{2024y / 3 / 1} + 15min + 30s, "2024-03-01T00:15:30+00:00"},
+        {"2024-03-01t08:15:30z",          sys_days{2024y / 3 / 1} + 8h + 15min + 30s, "2024-03-01T08:15:30+00:00"},
+        {"2200-12-31T23:59:59Z",          sys_days{2200y / 12 / 31} + 23h + 59min + 59s, "2200-12-31T23:59:59+00:00"},
+        // Past the years the clock's nanoseconds reach, either way: refused, never wrapped into
+        // another century.
+        {"9999-12-31T23:59:59Z",          std::nullopt, nullptr},
+        {"0001-01-01T00:00:00-05:30",     std::nullopt, nullptr},
+        {"1600-02-29T12:00:00Z",          std::nullopt, nullptr},
+        {"10000-01-01T00:00:00Z",         std::nullopt, nullptr},
+        {"2024-02-30T00:00:00Z",          std::nullopt, nullptr},
+        {"2024-03-01T08:15:30",           std::nullopt, nullptr},
+        {"2024-03-01T08:15:30.Z",         std::nullopt, nullptr},
+        {"2024-03-01T08:15:30+0800",      std::nullopt, nullptr},
+        {"2024-03-01T24:00:00Z",          std::nullopt, nullptr},
+        {"2024-03-01T08:15:30Z ",         std::nullopt, nullptr},
+    };
+    // clang-format on
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.written);
+        const auto instant = parse_instant(c.written);
+        EXPECT_EQ(instant, c.instant);
+        if (instant && c.stored != nullptr) {
+            EXPECT_EQ(instant_text(*instant), c.stored);
+        }
+    }
+}
+
 }  // namespace
 }  // namespace quillnest
