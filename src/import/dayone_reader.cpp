@@ -84,10 +84,6 @@ std::string shortened(std::string_view text) {
     return std::string(text.substr(0, cut)) + "…";
 }
 
-bool year_in_range(year_month_day date) {
-    return date.year() >= year(1) && date.year() <= year(9999);
-}
-
 // A photo as the entry lists it: its checksum names its file in the export.
 struct ListedPhoto {
     std::string md5;
@@ -326,6 +322,7 @@ std::string Reading::with_photos(std::string_view text,
 }
 
 Decoded<void> Reading::read_entry(const Json& entry, std::string_view file, std::size_t index) {
+    TRY(count_json_entry(m_journal, file));
     const std::string* uuid = json_text(entry, "uuid");
     if (uuid == nullptr || uuid->empty()) {
         m_journal.skipped.push_back(
@@ -341,12 +338,12 @@ Decoded<void> Reading::read_entry(const Json& entry, std::string_view file, std:
     }
     const auto bad_time = [&](std::string_view field, std::string_view written) {
         return std::unexpected(std::string(file) + ": 条目 " + shortened(*uuid) + " 的 " +
-                               std::string(field) + " “" + shortened(written) +
-                               "” 不是 1 至 9999 年间的时间");
+                               std::string(field) + " “" + shortened(written) + "” 不是 " +
+                               imported_years_text() + "间的时间");
     };
     const auto instant_of = [](std::string_view written) -> std::optional<sys_seconds> {
         const auto instant = parse_instant(written);
-        if (!instant || !year_in_range(year_month_day{floor<days>(*instant)})) {
+        if (!instant || !in_imported_years(year_month_day{floor<days>(*instant)})) {
             return std::nullopt;
         }
         return instant;
@@ -372,7 +369,7 @@ Decoded<void> Reading::read_entry(const Json& entry, std::string_view file, std:
         ++m_zoneless;
     }
     const local_seconds local = zone->to_local(*created);
-    if (!year_in_range(year_month_day{floor<days>(local)})) {
+    if (!in_imported_years(year_month_day{floor<days>(local)})) {
         return bad_time("creationDate", *creation);
     }
 

@@ -64,6 +64,7 @@ Decoded<Journal> read_export(const SourceFiles& files, const SourceFiles::File& 
     // How many entries of each minute came before, for the identity of the next one.
     std::map<std::string, std::size_t, std::less<>> of_minute;
     for (std::size_t index = 0; index < entries->size(); ++index) {
+        TRY(count_json_entry(journal, file.name));
         const Json& entry = (*entries)[index];
         const std::string which = file.name + " 的第 " + std::to_string(index + 1) + " 个条目";
         const std::string* date_written = json_text(entry, "date");
@@ -74,7 +75,8 @@ Decoded<Journal> read_export(const SourceFiles& files, const SourceFiles::File& 
         const auto date = parse_date(*date_written);
         if (!date) {
             return std::unexpected(file.name + ": 第 " + std::to_string(index + 1) +
-                                   " 个条目的日期“" + *date_written + "”不是 1 至 9999 年间的日期");
+                                   " 个条目的日期“" + *date_written + "”不是 " +
+                                   imported_years_text() + "间的日期");
         }
         seconds time_of_day{0};
         if (const std::string* time_written = json_text(entry, "time")) {
@@ -87,9 +89,10 @@ Decoded<Journal> read_export(const SourceFiles& files, const SourceFiles::File& 
         }
         const sys_seconds created = zone.to_instant(local_days(*date) + time_of_day);
         const year_month_day created_day{floor<days>(created)};
-        if (created_day.year() < year(1) || created_day.year() > year(9999)) {
+        if (!in_imported_years(*date) || !in_imported_years(created_day)) {
             return std::unexpected(file.name + ": 第 " + std::to_string(index + 1) +
-                                   " 个条目的日期“" + *date_written + "”不是 1 至 9999 年间的日期");
+                                   " 个条目的日期“" + *date_written + "”不是 " +
+                                   imported_years_text() + "间的日期");
         }
         std::string minute = date_text(*date) + "T" + minute_text(time_of_day);
         const std::size_t ordinal = ++of_minute[minute];

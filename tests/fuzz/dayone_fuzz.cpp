@@ -1,6 +1,6 @@
 // Any bytes as the commercial journal's export, one JSON file alone: the reader answers without
 // crashing, and every entry it gives has a real date, an id of the diary's shape and instants the
-// diary can read.
+// diary can read, and the journal settles.
 #include "import/dayone_reader.hpp"
 #include "import/journal_entries.hpp"
 #include "import/journal_time.hpp"
@@ -67,7 +67,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             std::abort();
         }
     }
-    // What the caller does next must take whatever the reader gave.
-    (void)quillnest::settle_journal(*journal);
+    // What the caller does next takes whatever the reader gave: its texts are UTF-8 and its
+    // dates in the years an import takes.
+    if (!quillnest::settle_journal(*journal)) {
+        std::abort();
+    }
     return 0;
 }

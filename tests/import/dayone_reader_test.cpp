@@ -379,16 +379,21 @@ TEST(DayOneReader, AJournalThatCannotBeReadIsRefusedWithItsPlace) {
     // clang-format off
     const Case cases[] = {
         {dated("creationDate", "10000-01-01T00:00:00Z"),
-         "Journal.json: 条目 UUID-1 的 creationDate “10000-01-01T00:00:00Z” 不是 1 至 9999 年间的时间"},
-        {dated("creationDate", "0000-12-31T00:00:00Z"),
-         "Journal.json: 条目 UUID-1 的 creationDate “0000-12-31T00:00:00Z” 不是 1 至 9999 年间的时间"},
+         "Journal.json: 条目 UUID-1 的 creationDate “10000-01-01T00:00:00Z” 不是 1700 至 2200 年间的时间"},
+        // Past the years the clock's nanoseconds reach, which no count of them may wrap into range.
+        {dated("creationDate", "3000-01-01T00:00:00Z"),
+         "Journal.json: 条目 UUID-1 的 creationDate “3000-01-01T00:00:00Z” 不是 1700 至 2200 年间的时间"},
+        {dated("creationDate", "1699-12-31T15:59:59Z"),
+         "Journal.json: 条目 UUID-1 的 creationDate “1699-12-31T15:59:59Z” 不是 1700 至 2200 年间的时间"},
         {dated("creationDate", "2024-02-30T00:00:00Z"),
-         "Journal.json: 条目 UUID-1 的 creationDate “2024-02-30T00:00:00Z” 不是 1 至 9999 年间的时间"},
+         "Journal.json: 条目 UUID-1 的 creationDate “2024-02-30T00:00:00Z” 不是 1700 至 2200 年间的时间"},
         {dated("modifiedDate", "yesterday"),
-         "Journal.json: 条目 UUID-1 的 modifiedDate “yesterday” 不是 1 至 9999 年间的时间"},
-        // A time in the last hours of the year 9999 whose day in its zone is already 10000.
-        {journal_of({entry_with({{"uuid", "UUID-1"}, {"creationDate", "9999-12-31T20:00:00Z"}})}).dump(),
-         "Journal.json: 条目 UUID-1 的 creationDate “9999-12-31T20:00:00Z” 不是 1 至 9999 年间的时间"},
+         "Journal.json: 条目 UUID-1 的 modifiedDate “yesterday” 不是 1700 至 2200 年间的时间"},
+        {dated("modifiedDate", "2201-01-01T00:00:00Z"),
+         "Journal.json: 条目 UUID-1 的 modifiedDate “2201-01-01T00:00:00Z” 不是 1700 至 2200 年间的时间"},
+        // The last hours of 2200, whose day in the entry's zone is already in 2201.
+        {dated("creationDate", "2200-12-31T20:00:00Z"),
+         "Journal.json: 条目 UUID-1 的 creationDate “2200-12-31T20:00:00Z” 不是 1700 至 2200 年间的时间"},
         {"{\"entries\": [\n{\"uuid\": }]}",         "Journal.json 第 2 行: 不是有效的 JSON"},
         {"{\"entries\": [\"\xFF\"]}",               "Journal.json 第 1 行: 不是有效的 UTF-8 文本"},
         {std::string(1'000'000, '['),              "Journal.json 第 1 行: JSON 嵌套超过 256 层"},
