@@ -83,7 +83,8 @@ int run(int argc, char** argv) {
     {
         const auto scratch = open_diary(workspace.diary("scratch"), {}, production_argon2_cost);
         checked(dispatch(*scratch, "import_from", std::string_view(import_args)));
-        document = nlohmann::json::parse(checked(dispatch(*scratch, "export_data", "{}")))
+        document = nlohmann::json::parse(
+                       checked(dispatch(*scratch, "export_data", std::string_view("{}"))))
                        .get<std::string>();
     }
     const std::string document_args = nlohmann::json{{"json", document}}.dump();
@@ -98,7 +99,8 @@ int run(int argc, char** argv) {
                 const std::string folder = "import-" + std::to_string(++serial);
                 auto diary = open_diary(workspace.diary(folder), {}, production_argon2_cost);
                 state.ResumeTiming();
-                const std::string counts = checked(dispatch(*diary, command, std::string_view(args)));
+                const std::string counts =
+                    checked(dispatch(*diary, command, std::string_view(args)));
                 state.PauseTiming();
                 if (nlohmann::json::parse(counts).at("added") != journal_entries) {
                     throw std::runtime_error(command + " did not add every entry: " + counts);
@@ -124,8 +126,10 @@ int run(int argc, char** argv) {
     const std::filesystem::path plain = workspace.file("plain.zip");
     add("export_markdown_10k/floor", [&](benchmark::State& state) {
         for (auto _ : state) {
-            const std::string exported = nlohmann::json::parse(
-                checked(dispatch(*diary, "export_data", "{}"))).get<std::string>();
+            const std::string exported =
+                nlohmann::json::parse(
+                    checked(dispatch(*diary, "export_data", std::string_view("{}"))))
+                    .get<std::string>();
             ZipWriter writer(std::chrono::system_clock::now());
             if (!writer.add("diary_export.json", exported, ZipMethod::Deflated) ||
                 !replace_file(plain, writer.finish())) {

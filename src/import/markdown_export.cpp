@@ -4,6 +4,7 @@
 #include "base/clock.hpp"
 #include "base/result.hpp"
 #include "import/journal_entries.hpp"
+#include "import/journal_text.hpp"
 #include "import/journal_time.hpp"
 #include "import/markdown_links.hpp"
 #include "media/photo_id.hpp"
@@ -249,18 +250,10 @@ Place place_of(const DiaryEntry& entry) {
             .to_top = "../../"};
 }
 
-std::string ascii_lower(std::string_view text) {
-    std::string lower(text);
-    std::ranges::transform(lower, lower.begin(), [](char c) {
-        return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c;
-    });
-    return lower;
-}
-
 // Whether Windows keeps the name for a device (`CON`, `NUL`, `COM1`, …), with any extension.
 bool is_device_name(std::string_view name) {
     constexpr std::array<std::string_view, 4> plain{"con", "prn", "aux", "nul"};
-    const std::string stem = ascii_lower(name.substr(0, name.find('.')));
+    const std::string stem = ascii_lowered(name.substr(0, name.find('.')));
     if (std::ranges::find(plain, stem) != plain.end()) {
         return true;
     }
@@ -282,11 +275,11 @@ class NoteNames {
                                      note_extension.size() - (place.date_prefix.empty() ? 1 : 0);
             std::string base = title_as_name(title, room);
             if (place.date_prefix.empty() && is_device_name(base)) {
-                base.insert(0, "_");
+                base = "_" + base;
             }
             std::string name = place.folder + "/" + place.date_prefix + base + suffix +
                                std::string(note_extension);
-            if (m_taken.insert(ascii_lower(name)).second) {
+            if (m_taken.insert(ascii_lowered(name)).second) {
                 return name;
             }
         }
