@@ -18,6 +18,15 @@ using namespace zip_format;
 // file modes to the extracting side.
 constexpr std::uint16_t version = 20;
 constexpr std::uint16_t utf8_names = 1U << 11U;
+// A name beyond ASCII is written as made on Unix, with the mode of a file only its owner reads and
+// writes: Info-ZIP's unzip turns the names of an archive made on MS-DOS from the old PC code page
+// whatever the UTF-8 flag says, so such a name would come out garbled there.
+constexpr std::uint16_t made_on_unix = (3U << 8U) | version;
+constexpr std::uint32_t private_file_mode = 0100600U << 16U;
+
+bool is_ascii(std::string_view name) {
+    return std::ranges::all_of(name, [](char c) { return static_cast<unsigned char>(c) < 0x80; });
+}
 constexpr int deflate_level = 6;
 constexpr int deflate_memory_level = 8;
 
@@ -188,13 +197,14 @@ std::expected<void, std::string> ZipWriter::add(std::string_view name, std::stri
     m_entries.append(packed);
 
     put32(m_directory, central_signature);
-    put16(m_directory, version);  // made by
+    const bool ascii = is_ascii(name);
+    put16(m_directory, ascii ? version : made_on_unix);  // made by
     put_entry_fields(m_directory, stamp, method, crc, packed.size(), bytes.size(), name.size());
-    put16(m_directory, 0);  // extra field length
-    put16(m_directory, 0);  // comment length
-    put16(m_directory, 0);  // disk number
-    put16(m_directory, 0);  // internal attributes
-    put32(m_directory, 0);  // external attributes
+    put16(m_directory, 0);                              // extra field length
+    put16(m_directory, 0);                              // comment length
+    put16(m_directory, 0);                              // disk number
+    put16(m_directory, 0);                              // internal attributes
+    put32(m_directory, ascii ? 0 : private_file_mode);  // external attributes
     put32(m_directory, offset);
     m_directory.append(name);
 

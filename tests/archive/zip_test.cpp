@@ -281,6 +281,11 @@ TEST(Zip, TheSystemUnzipAcceptsWhatIsWritten) {
     }
     const Ran listed = run("/usr/bin/unzip -Z -T " + quoted(file) + " readme.txt");
     EXPECT_NE(listed.output.find("20260314.150926"), std::string::npos) << listed.output;
+    // Names beyond ASCII come out as written, whatever the locale.
+    const Ran names = run("LC_ALL=C /usr/bin/unzip -Z1 " + quoted(file));
+    for (const Sample& sample : samples()) {
+        EXPECT_NE(names.output.find(sample.name + "\n"), std::string::npos) << names.output;
+    }
 }
 
 TEST(Zip, ArchivesFromTheSystemZipReadBack) {
