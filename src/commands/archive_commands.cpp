@@ -54,18 +54,18 @@ Result<void> take_new_photos(PhotoIntake& intake, const OpenedArchive& archive) 
 }  // namespace
 
 Result<ExportedArchive> export_archive(AppState& state, const std::string& path) {
-    const ExportedFile written =
-        TRY(export_to_file(state, path, [&](const HeldKey& key) -> Result<ExportContents> {
-            const std::string document = std::move(TRY(export_data(state))).join();
-            const std::vector<ArchivePhoto> photos = TRY(photos_to_export(state, key));
-            auto archive = build_archive(document, photos, state.clock->now());
-            if (!archive) {
-                return AppError::export_failed(archive.error());
-            }
-            return ExportContents{.bytes = std::move(*archive),
-                                  .entries = 0,
-                                  .photos = static_cast<std::int64_t>(photos.size())};
-        }));
+    const auto contents = [&](const HeldKey& key) -> Result<ExportContents> {
+        const std::string document = std::move(TRY(export_data(state))).join();
+        const std::vector<ArchivePhoto> photos = TRY(photos_to_export(state, key));
+        auto archive = build_archive(document, photos, state.clock->now());
+        if (!archive) {
+            return AppError::export_failed(archive.error());
+        }
+        return ExportContents{.bytes = std::move(*archive),
+                              .entries = 0,
+                              .photos = static_cast<std::int64_t>(photos.size())};
+    };
+    const ExportedFile written = TRY(export_to_file(state, path, contents));
     return ExportedArchive{.photos = written.photos, .bytes = written.bytes};
 }
 

@@ -244,15 +244,15 @@ Result<ImportCounts> merge_entries(AppState& state, const DataKey& key,
                                    const std::vector<DiaryEntry>& entries) {
     ImportCounts counts;
     auto connection = state.db.lock();
-    TRY(connection.with_entries(
-        key, Access::Write, [&](const EntryColumns& columns) -> Result<void> {
-            Merger merger = TRY(Merger::prepare(connection, columns, state.clock->now(),
-                                                Merger::Compared::AllButLastChange));
-            for (const DiaryEntry& entry : entries) {
-                count(counts, TRY(merger.merge(entry)));
-            }
-            return {};
-        }));
+    const auto merge_all = [&](const EntryColumns& columns) -> Result<void> {
+        Merger merger = TRY(Merger::prepare(connection, columns, state.clock->now(),
+                                            Merger::Compared::AllButLastChange));
+        for (const DiaryEntry& entry : entries) {
+            count(counts, TRY(merger.merge(entry)));
+        }
+        return {};
+    };
+    TRY(connection.with_entries(key, Access::Write, merge_all));
     return counts;
 }
 

@@ -149,6 +149,13 @@ std::vector<std::string> daylio_activities(std::string_view text) {
 }
 
 // Where each column the entries are read from stands in the header.
+// The field of a column, or nothing for a column the header does not have.
+std::string_view field(const std::vector<std::string>& fields,
+                       const std::optional<std::size_t>& column) {
+    return column && *column < fields.size() ? std::string_view(fields[*column])
+                                             : std::string_view();
+}
+
 struct DaylioColumns {
     std::optional<std::size_t> full_date;
     std::optional<std::size_t> year;
@@ -189,7 +196,9 @@ Decoded<DaylioColumns> daylio_columns(const CsvRow& header, std::string_view fil
     }
     std::vector<std::string_view> missing;
     if (!columns.full_date && !(columns.year && columns.date)) {
-        missing.push_back(columns.year ? "date" : columns.date ? "full_date 或 year" : "full_date");
+        missing.emplace_back(columns.year   ? "date"
+                             : columns.date ? "full_date 或 year"
+                                            : "full_date");
     }
     for (const auto& [name, place] : std::span(known).subspan(3)) {
         if (!*place && name != "note_title") {
@@ -285,15 +294,15 @@ Decoded<Journal> read_daylio(const SourceFiles& files, const JournalContext& con
         }
 
         const std::string_view date_field =
-            columns.full_date ? fields[*columns.full_date] : fields[*columns.date];
+            columns.full_date ? field(fields, columns.full_date) : field(fields, columns.date);
         const auto date = columns.full_date
                               ? parse_date(trimmed(date_field))
-                              : month_day_date(fields[*columns.year], trimmed(date_field));
+                              : month_day_date(field(fields, columns.year), trimmed(date_field));
         if (!date) {
             return std::unexpected(
                 line_reason(name, row.line, "无法读取日期" + field_quoted(date_field)));
         }
-        const std::string_view time_field = trimmed(fields[*columns.time]);
+        const std::string_view time_field = trimmed(field(fields, columns.time));
         const auto time =
             time_field.empty() ? std::optional<seconds>{0} : daylio_time_of_day(time_field);
         if (!time) {
@@ -313,7 +322,7 @@ Decoded<Journal> read_daylio(const SourceFiles& files, const JournalContext& con
         const std::size_t ordinal = ++per_minute[minute];
 
         std::string mood = context.default_mood;
-        const std::string mood_name(trimmed(fields[*columns.mood]));
+        const std::string mood_name(trimmed(field(fields, columns.mood)));
         if (!mood_name.empty()) {
             const std::string lower = ascii_lowered(mood_name);
             const auto* known =
@@ -329,11 +338,12 @@ Decoded<Journal> read_daylio(const SourceFiles& files, const JournalContext& con
         TRY(count_entry(journal, file->name, row.line));
         journal.entries.push_back({
             .id = derived_entry_id(JournalFormat::Daylio, minute + "#" + std::to_string(ordinal)),
-            .title = columns.note_title ? note_line(fields[*columns.note_title]) : std::string(),
-            .content = note_markdown(fields[*columns.note]),
+            .title =
+                columns.note_title ? note_line(field(fields, columns.note_title)) : std::string(),
+            .content = note_markdown(field(fields, columns.note)),
             .mood = std::move(mood),
             .weather = {},
-            .tags = tag_text(daylio_activities(fields[*columns.activities])),
+            .tags = tag_text(daylio_activities(field(fields, columns.activities))),
             .date = day,
             .created_at = instant_text(created),
             .updated_at = instant_text(std::max(created, file->modified)),

@@ -11,7 +11,6 @@
 
 #include <algorithm>
 #include <array>
-#include <charconv>
 #include <cstring>
 #include <map>
 #include <set>
@@ -33,11 +32,15 @@ std::string derived_uuid(std::string_view domain, std::string_view identity) {
 // Whether a date or an instant written "YYYY-..." falls in the years an import takes, read from
 // its text: an instant is parsed to the nanosecond only once it is known to fit.
 bool year_taken(std::string_view text) {
+    if (text.size() < 5 || text[4] != '-' ||
+        !std::ranges::all_of(text.substr(0, 4), is_ascii_digit)) {
+        return false;
+    }
     int year = 0;
-    const auto [end, error] =
-        std::from_chars(text.data(), text.data() + std::min<std::size_t>(4, text.size()), year);
-    return error == std::errc{} && end == text.data() + 4 && text.size() > 4 && text[4] == '-' &&
-           year >= import_first_year && year <= import_last_year;
+    for (const char digit : text.substr(0, 4)) {
+        year = year * 10 + (digit - '0');
+    }
+    return year >= import_first_year && year <= import_last_year;
 }
 
 // The entry's date a real day and its instants real moments, all within the years an import takes.

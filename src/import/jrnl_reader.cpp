@@ -8,9 +8,7 @@
 #include "import/journal_time.hpp"
 
 #include <algorithm>
-#include <array>
 #include <cctype>
-#include <cstdio>
 #include <exception>
 #include <map>
 
@@ -44,10 +42,11 @@ Decoded<const SourceFiles::File*> export_file(const SourceFiles& files) {
 
 std::string minute_text(seconds time_of_day) {
     const auto minutes_of_day = duration_cast<minutes>(time_of_day).count();
-    std::array<char, 8> text{};
-    std::snprintf(text.data(), text.size(), "%02d:%02d", static_cast<int>(minutes_of_day / 60),
-                  static_cast<int>(minutes_of_day % 60));
-    return text.data();
+    const auto two_digits = [](long long value) {
+        return std::string{static_cast<char>('0' + value / 10),
+                           static_cast<char>('0' + value % 10)};
+    };
+    return two_digits(minutes_of_day / 60) + ":" + two_digits(minutes_of_day % 60);
 }
 
 Decoded<Journal> read_export(const SourceFiles& files, const SourceFiles::File& file,
@@ -94,7 +93,7 @@ Decoded<Journal> read_export(const SourceFiles& files, const SourceFiles::File& 
                                    " 个条目的日期“" + *date_written + "”不是 " +
                                    imported_years_text() + "间的日期");
         }
-        std::string minute = date_text(*date) + "T" + minute_text(time_of_day);
+        const std::string minute = date_text(*date) + "T" + minute_text(time_of_day);
         const std::size_t ordinal = ++of_minute[minute];
 
         std::vector<std::string> tags;

@@ -68,7 +68,7 @@ struct Fence {
 
 // A line that opens or closes a fenced code block, and its fence.
 std::optional<Fence> fence_of(std::string_view line) {
-    std::size_t at = block_start(line);
+    const std::size_t at = block_start(line);
     if (at >= line.size() || (line[at] != '`' && line[at] != '~')) {
         return std::nullopt;
     }

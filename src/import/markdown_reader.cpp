@@ -459,7 +459,7 @@ std::string NoteReading::with_photos(std::string_view content, std::string_view 
 }
 
 Decoded<void> NoteReading::read_note(const SourceFiles::File& file) {
-    std::string text = TRY(m_files.read(file.name, import_max_text_bytes));
+    const std::string text = TRY(m_files.read(file.name, import_max_text_bytes));
     TRY(check_text(text, file.name));
     std::string_view rest = text;
     if (rest.starts_with(byte_order_mark)) {

@@ -50,7 +50,7 @@ bool is_month_file(std::string_view name) {
 // Which of the two JSON journals a document's opening is: the commercial journal's export opens
 // with its metadata or lists entries with uuids; the command-line journal's has bodies.
 std::optional<JournalFormat> json_format(const SourceFiles& files, std::string_view name) {
-    constexpr std::size_t head_bytes = 64 * 1024;
+    constexpr std::size_t head_bytes = std::size_t{64} * 1024;
     const SourceFiles::File* file = files.find(name);
     if (file == nullptr || file->size > import_max_text_bytes) {
         return std::nullopt;
