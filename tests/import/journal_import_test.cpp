@@ -209,5 +209,52 @@ TEST_F(JournalImport, AJournalThatCannotBeReadChangesNothing) {
     EXPECT_EQ(diary.refused("preview_import", {{"path", missing.string()}}), "应用已锁定");
 }
 
+// Leaving with everything: the Markdown export imported into an empty diary gives back the same
+// entries, ids and instants included, whatever they hold, and brings their photos.
+TEST_F(JournalImport, TheMarkdownExportComesBackAsItWas) {
+    for (const bool sealed : {false, true}) {
+        SCOPED_TRACE(sealed ? "sealed" : "plain");
+        Diary source(sealed);
+        const std::string photo =
+            source.ok("add_photo", {{"data", image_data(quadrants(40, 30, "jpeg"))}})["id"];
+        const std::vector<Json> requests = {
+            {{"title", "公园 / 散步: \"晴\""},
+             {"content", "  缩进\n\n\n\n多个空行\n---\n...\n"},
+             {"mood", "🤩"},
+             {"weather", "⛅"},
+             {"tags", "a,b"},
+             {"date", "2024-03-01"}},
+            {{"title", "公园 / 散步: \"晴\""},
+             {"content", "同名同日\r\n![照片](media:" + photo + ")"},
+             {"mood", ""},
+             {"weather", ""},
+             {"tags", "工作, 生活"},
+             {"date", "2024-03-01"}},
+            {{"title", ""},
+             {"content", "没有的图片 ![](media:0f8fad5b-d9cb-469f-a165-70867728950e)"},
+             {"date", "1999-12-31"}},
+        };
+        for (const Json& request : requests) {
+            source.ok("create_entry", {{"req", request}});
+        }
+        const fs::path archive = folder.path() / (sealed ? "sealed.zip" : "plain.zip");
+        const Json exported = source.ok("export_markdown", {{"path", archive.string()}});
+        EXPECT_EQ(exported["entries"], 3);
+        EXPECT_EQ(exported["photos"], 1);
+        EXPECT_EQ((fs::status(archive).permissions() & fs::perms::all),
+                  fs::perms::owner_read | fs::perms::owner_write);
+
+        Diary target(sealed);
+        const Json preview = target.ok("preview_import", {{"path", archive.string()}});
+        EXPECT_EQ(preview["format"], "markdown");
+        EXPECT_EQ(preview["entries"], 3);
+        const Json imported = target.ok("import_from", {{"path", archive.string()}});
+        EXPECT_EQ(imported["added"], 3);
+        EXPECT_EQ(imported["photos"], 1);
+        EXPECT_EQ(target.entries(), source.entries());
+        EXPECT_EQ(target.photo_count(), 1U);
+    }
+}
+
 }  // namespace
 }  // namespace quillnest::testing
