@@ -1,6 +1,7 @@
 #include "import/journal_time.hpp"
 
 #include "base/clock.hpp"
+#include "import/import_limits.hpp"
 
 #include <date/tz.h>
 
@@ -93,7 +94,8 @@ std::optional<year_month_day> parse_date(std::string_view text) {
     const auto y = number(text.substr(0, 4));
     const auto m = number(text.substr(5, 2));
     const auto d = number(text.substr(8, 2));
-    if (!y || !m || !d || *y < 1) {
+    if (!y || !m || !d || *y < static_cast<unsigned>(import_first_year) ||
+        *y > static_cast<unsigned>(import_last_year)) {
         return std::nullopt;
     }
     const year_month_day date{year(static_cast<int>(*y)), month(*m), day(*d)};

@@ -37,8 +37,8 @@ std::string instant_text(std::chrono::sys_seconds instant);
 // The calendar date of a local time, "%Y-%m-%d".
 std::string local_date_text(std::chrono::local_seconds local);
 
-// A date written "YYYY-MM-DD" (also with "/" or "." between), years 1 to 9999; nothing for any
-// other text or an impossible date.
+// A date written "YYYY-MM-DD" (also with "/" or "." between) in the years an import takes (1700 to
+// 2200); nothing for any other text, an impossible date or one of another year.
 std::optional<std::chrono::year_month_day> parse_date(std::string_view text);
 
 // A time of day "H:MM", "HH:MM" or "HH:MM:SS", optionally followed by " AM" or " PM" (a

@@ -234,7 +234,12 @@ TEST_F(JournalImport, TheMarkdownExportComesBackAsItWas) {
              {"content", "没有的图片 ![](media:0f8fad5b-d9cb-469f-a165-70867728950e)"},
              {"date", "1999-12-31"}},
         };
+        // Each written a moment after the one before, as a person would, so the list has one order.
+        std::chrono::sys_time<std::chrono::nanoseconds> written =
+            std::chrono::sys_days{std::chrono::year{2024} / 3 / 1};
         for (const Json& request : requests) {
+            written += std::chrono::milliseconds(1500);
+            source.app.clock().set_now(written);
             source.ok("create_entry", {{"req", request}});
         }
         const fs::path archive = folder.path() / (sealed ? "sealed.zip" : "plain.zip");
