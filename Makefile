@@ -24,7 +24,8 @@ SANITIZE_SYNC_RUNS ?= 1000
 FUZZ_DIR = $(SANITIZE_DIR)
 FUZZ_SECONDS ?= 300
 FUZZ_TARGETS = dispatch cli_line base64 phc unwrap import arguments sync_payload sync_diary_file \
-  media_address photo_decode diary_archive csv daylio markdown dayone jrnl
+  media_address photo_decode diary_archive csv daylio markdown dayone jrnl rednotebook \
+  txt2tags
 BENCH_DIR ?= build-bench
 # How long each step of `make test` took.
 STEP_LOG ?= $(BUILD_DIR)/test-steps.log
