@@ -1,5 +1,7 @@
 #include "import/txt2tags_markdown.hpp"
 
+#include "import/journal_text.hpp"
+
 #include <algorithm>
 #include <array>
 #include <cstddef>
@@ -175,16 +177,6 @@ bool starts_with_folded(std::string_view text, std::string_view prefix) {
     return text.size() >= prefix.size() &&
            std::ranges::equal(text.substr(0, prefix.size()), prefix,
                               [](char a, char b) { return ascii_lower(a) == b; });
-}
-
-std::string_view trimmed(std::string_view text) {
-    while (!text.empty() && is_space(text.front())) {
-        text.remove_prefix(1);
-    }
-    while (!text.empty() && is_space(text.back())) {
-        text.remove_suffix(1);
-    }
-    return text;
 }
 
 std::string_view trimmed_right(std::string_view text) {
