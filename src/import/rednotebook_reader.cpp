@@ -3,6 +3,7 @@
 #include "base/result.hpp"
 #include "import/import_limits.hpp"
 #include "import/journal_entries.hpp"
+#include "import/journal_text.hpp"
 #include "import/journal_time.hpp"
 #include "import/txt2tags_markdown.hpp"
 #include "import/yaml_tree.hpp"
@@ -62,15 +63,6 @@ std::string shown(std::string_view text) {
     std::string out(text.substr(0, cut));
     std::ranges::replace(out, '\n', ' ');
     return cut < text.size() ? out + "…" : out;
-}
-
-std::string_view trimmed(std::string_view text) {
-    constexpr std::string_view space = " \t\r\n";
-    const auto first = text.find_first_not_of(space);
-    if (first == std::string_view::npos) {
-        return {};
-    }
-    return text.substr(first, text.find_last_not_of(space) - first + 1);
 }
 
 // The text without the blank lines it starts with; the first line's own indent stays.
@@ -193,28 +185,6 @@ std::string settled_tags(const std::vector<std::string>& tags) {
     return tag_text(kept);
 }
 
-// A category's entries, which the diary's tags cannot hold, kept at the end of the text as a
-// list: "- Work: Meeting".
-std::string category_lines(const std::vector<std::pair<std::string, std::string>>& notes,
-                           const PhotoLookup& photo_id) {
-    std::string lines;
-    for (const auto& [category, note] : notes) {
-        std::string converted = txt2tags_to_markdown(note, photo_id);
-        std::string indented;
-        for (const char c : converted) {
-            indented.push_back(c);
-            if (c == '\n') {
-                indented += "  ";
-            }
-        }
-        if (!lines.empty()) {
-            lines.push_back('\n');
-        }
-        lines += "- " + category + ": " + indented;
-    }
-    return lines;
-}
-
 struct MonthContext {
     const SourceFiles::File& file;
     std::chrono::year_month month;
@@ -229,7 +199,7 @@ std::optional<std::chrono::year_month_day> day_of(const YamlNode& key,
                                                   std::chrono::year_month month) {
     if (key.kind != YamlNode::Kind::Scalar || !key.plain || key.text.empty() ||
         key.text.size() > 2 || key.text.front() == '0' ||
-        !std::ranges::all_of(key.text, [](char c) { return c >= '0' && c <= '9'; })) {
+        !std::ranges::all_of(key.text, is_ascii_digit)) {
         return std::nullopt;
     }
     unsigned number = 0;
@@ -243,11 +213,12 @@ std::optional<std::chrono::year_month_day> day_of(const YamlNode& key,
     return day;
 }
 
-void read_day(const YamlNode& day, std::chrono::year_month_day date, const MonthContext& month) {
+// The day written under `day_key`, on the date it names.
+Decoded<void> read_day(const YamlNode& day_key, const YamlNode& day,
+                       std::chrono::year_month_day date, const MonthContext& month) {
     const std::string date_text = local_date_text(std::chrono::local_days{date});
     std::string text;
     std::vector<std::string> tags;
-    std::vector<std::pair<std::string, std::string>> notes;
     for (const auto& [key, value] : day.members) {
         if (key.kind != YamlNode::Kind::Scalar || key.is_null()) {
             month.journal.skipped.push_back(
@@ -268,19 +239,15 @@ void read_day(const YamlNode& day, std::chrono::year_month_day date, const Month
             continue;
         }
         if (value.kind == YamlNode::Kind::Mapping) {
-            // Older data folders keep plain tags as the entries of a category named "Tags".
-            const bool plain_tags = key.text == "Tags";
-            if (!plain_tags) {
+            // A category is a tag of its own, as the GTK diary's tag cloud counts it, and its
+            // entries ("Work" with "Meeting") are tags beside it. Older data folders keep plain
+            // tags as the entries of a category named "Tags", which is no tag itself.
+            if (key.text != "Tags") {
                 tags.push_back(key.text);
             }
             for (const auto& [entry, ignored] : value.members) {
-                if (entry.kind != YamlNode::Kind::Scalar || entry.is_null()) {
-                    continue;
-                }
-                if (plain_tags) {
+                if (entry.kind == YamlNode::Kind::Scalar && !entry.is_null()) {
                     tags.push_back(entry.text);
-                } else {
-                    notes.emplace_back(key.text, entry.text);
                 }
             }
             continue;
@@ -293,8 +260,9 @@ void read_day(const YamlNode& day, std::chrono::year_month_day date, const Month
         tags.push_back(std::move(hashtag));
     }
     if (trimmed(text).empty() && tags.empty()) {
-        return;
+        return {};
     }
+    TRY(count_entry(month.journal, month.file.name, day_key.line));
 
     const PhotoLookup photo_id = [&](std::string_view path) {
         return month.photos.id_of(path);
@@ -310,9 +278,6 @@ void read_day(const YamlNode& day, std::chrono::year_month_day date, const Month
                                                : std::string_view{};
     }
     std::string content(without_blank_start(txt2tags_to_markdown(body, photo_id)));
-    if (!notes.empty()) {
-        content += (content.empty() ? "" : "\n\n") + category_lines(notes, photo_id);
-    }
 
     const auto created = month.zone.to_instant(std::chrono::local_days{date});
     const auto updated = std::max(created, month.file.modified);
@@ -327,6 +292,7 @@ void read_day(const YamlNode& day, std::chrono::year_month_day date, const Month
         .created_at = instant_text(created),
         .updated_at = instant_text(updated),
     });
+    return {};
 }
 
 Decoded<void> read_month(const YamlNode& root, const MonthContext& month) {
@@ -356,7 +322,7 @@ Decoded<void> read_month(const YamlNode& root, const MonthContext& month) {
                  .why = "这一天的内容无法识别，未导入"});
             continue;
         }
-        read_day(value, *date, month);
+        TRY(read_day(key, value, *date, month));
     }
     return {};
 }
@@ -375,6 +341,11 @@ Decoded<Journal> read_months(const SourceFiles& files, const JournalContext& con
             continue;
         }
         any_month = true;
+        if (month->year() < std::chrono::year{import_first_year} ||
+            month->year() > std::chrono::year{import_last_year}) {
+            return std::unexpected(file.name + ": 日期不在 " + std::to_string(import_first_year) +
+                                   " 年至 " + std::to_string(import_last_year) + " 年之间");
+        }
         if (file.size > import_max_total_text_bytes - total) {
             return std::unexpected(file.name + ": 月份文件合计超过 " +
                                    std::to_string(import_max_total_text_bytes >> 20U) + " MB");

@@ -82,8 +82,9 @@ TEST(RednotebookReader, ReadsTheDataFolderTheGtkDiaryWrites) {
         data,
         {{"2024-03",
           {{"1",
-            {{"text", "= Trip to the sea =\nWent **hiking** with //Anna//. #Outdoors #ff0000\n" +
-                          beach_link + "\n[\"\"/nonexistent/inkmoss/photo\"\".jpg]"},
+            {{"text",
+              "= Trip to the sea =\nWent **hiking** with //Anna//. #Outdoors #ff0000 #work\n" +
+                  beach_link + "\n[\"\"/nonexistent/inkmoss/photo\"\".jpg]"},
              {"Work", {{"Meeting", nullptr}}},
              {"family", nullptr}}},
            {"2", {{"text", ""}, {"cake", nullptr}}},
@@ -118,11 +119,11 @@ TEST(RednotebookReader, ReadsTheDataFolderTheGtkDiaryWrites) {
     const DiaryEntry expected_trip{
         .id = derived_entry_id(JournalFormat::RedNotebook, "2024-03-01"),
         .title = "Trip to the sea",
-        .content = "Went **hiking** with *Anna*. #Outdoors #ff0000\n![](media:" + beach_id +
-                   ")\n/nonexistent/inkmoss/photo.jpg\n\n- Work: Meeting",
+        .content = "Went **hiking** with *Anna*. #Outdoors #ff0000 #work\n![](media:" + beach_id +
+                   ")\n/nonexistent/inkmoss/photo.jpg",
         .mood = "🙂",
         .weather = "",
-        .tags = "Work, family, outdoors",
+        .tags = "Work, Meeting, family, outdoors",
         .date = "2024-03-01",
         .created_at = midnight(2024y / 3 / 1),
         .updated_at = modified(data / "2024-03.txt"),
@@ -258,6 +259,8 @@ TEST(RednotebookReader, RefusesAMonthItCannotRead) {
         {"2024-03.txt", "1:\n  text: a\n2:\n  text: \xff\n",
                                         "2024-03.txt 第 4 行: 不是有效的 UTF-8 文本"},
         {"2024-03.txt", "- a\n- b\n",   "2024-03.txt 第 1 行: 不是按日记下的一个月"},
+        {"1699-12.txt", "1: {text: a}\n",
+                                        "1699-12.txt: 日期不在 1700 年至 2200 年之间"},
         {"2024-03.txt", "1: {text: [unclosed\n",
                                         "2024-03.txt 第 2 行: "},
     };
