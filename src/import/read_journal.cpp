@@ -8,6 +8,7 @@
 #include "import/journal_text.hpp"
 #include "import/jrnl_reader.hpp"
 #include "import/markdown_reader.hpp"
+#include "import/rednotebook_reader.hpp"
 #include "media/photo_limits.hpp"
 
 #include <algorithm>
@@ -28,6 +29,7 @@ struct FormatReader {
 constexpr std::array readers{
     FormatReader{JournalFormat::DayOne, read_dayone},
     FormatReader{JournalFormat::Jrnl, read_jrnl},
+    FormatReader{JournalFormat::RedNotebook, read_rednotebook},
     FormatReader{JournalFormat::Daylio, read_daylio},
     FormatReader{JournalFormat::Markdown, read_markdown},
 };
