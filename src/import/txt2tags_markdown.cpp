@@ -810,7 +810,7 @@ std::optional<BlockKind> block_mark(std::string_view line) {
     if (rest == "```") {
         return BlockKind::Verbatim;
     }
-    if (rest == "\"\"\"") {
+    if (rest == R"(""")") {
         return BlockKind::Raw;
     }
     if (rest == "'''") {
@@ -824,7 +824,7 @@ std::optional<BlockKind> block_mark(std::string_view line) {
 
 // "``` words", "\"\"\" words", "''' words": a block of one line.
 std::optional<std::string_view> one_line_block(std::string_view line) {
-    for (const std::string_view mark : {"``` ", "\"\"\" ", "''' "}) {
+    for (const std::string_view mark : {"``` ", R"(""" )", "''' "}) {
         if (line.starts_with(mark) && line.size() > mark.size()) {
             return line.substr(mark.size());
         }
