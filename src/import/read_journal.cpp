@@ -12,27 +12,28 @@
 #include "media/photo_limits.hpp"
 
 #include <algorithm>
-#include <array>
 #include <cctype>
 
 namespace quillnest {
 
 namespace {
 
-using Reader = Decoded<Journal> (*)(const SourceFiles&, const JournalContext&);
-
-struct FormatReader {
-    JournalFormat format;
-    Reader read;
-};
-
-constexpr std::array readers{
-    FormatReader{JournalFormat::DayOne, read_dayone},
-    FormatReader{JournalFormat::Jrnl, read_jrnl},
-    FormatReader{JournalFormat::RedNotebook, read_rednotebook},
-    FormatReader{JournalFormat::Daylio, read_daylio},
-    FormatReader{JournalFormat::Markdown, read_markdown},
-};
+Decoded<Journal> read_as(JournalFormat format, const SourceFiles& files,
+                         const JournalContext& context) {
+    switch (format) {
+        case JournalFormat::DayOne:
+            return read_dayone(files, context);
+        case JournalFormat::Jrnl:
+            return read_jrnl(files, context);
+        case JournalFormat::RedNotebook:
+            return read_rednotebook(files, context);
+        case JournalFormat::Daylio:
+            return read_daylio(files, context);
+        case JournalFormat::Markdown:
+            return read_markdown(files, context);
+    }
+    return read_markdown(files, context);
+}
 
 bool has_extension(std::string_view name, std::initializer_list<std::string_view> extensions) {
     const std::string lower = ascii_lowered(name);
@@ -124,11 +125,7 @@ Decoded<OpenedJournal> read_journal(const std::filesystem::path& path,
                                    " 是哪种日记的导出，请选择它的格式");
         }
     }
-    const auto* reader = std::ranges::find(readers, *format, &FormatReader::format);
-    if (reader == readers.end()) {
-        return std::unexpected("不支持的格式 " + std::string(format_name(*format)));
-    }
-    Journal journal = TRY(reader->read(files, context));
+    Journal journal = TRY(read_as(*format, files, context));
     journal.format = *format;
     TRY(settle_journal(journal));
     if (journal.photos.size() > import_max_photos) {
