@@ -84,4 +84,55 @@ std::optional<std::string> utf8_problem(std::string_view bytes) {
     return std::nullopt;
 }
 
+CodePoint code_point_at(std::string_view text, std::size_t place) {
+    constexpr char32_t replacement = 0xFFFD;
+    const auto lead = static_cast<unsigned char>(text[place]);
+    if (lead < 0x80U) {
+        return {.value = lead, .length = 1};
+    }
+    std::size_t length = 0;
+    char32_t value = 0;
+    if ((lead & 0xE0U) == 0xC0U) {
+        length = 2;
+        value = lead & 0x1FU;
+    } else if ((lead & 0xF0U) == 0xE0U) {
+        length = 3;
+        value = lead & 0x0FU;
+    } else if ((lead & 0xF8U) == 0xF0U) {
+        length = 4;
+        value = lead & 0x07U;
+    } else {
+        return {.value = replacement, .length = 1};
+    }
+    if (place + length > text.size()) {
+        return {.value = replacement, .length = 1};
+    }
+    for (std::size_t i = 1; i < length; ++i) {
+        const auto next = static_cast<unsigned char>(text[place + i]);
+        if ((next & 0xC0U) != 0x80U) {
+            return {.value = replacement, .length = 1};
+        }
+        value = (value << 6U) | (next & 0x3FU);
+    }
+    return {.value = value, .length = length};
+}
+
+void append_utf8(std::string& out, char32_t value) {
+    if (value < 0x80) {
+        out.push_back(static_cast<char>(value));
+    } else if (value < 0x800) {
+        out.push_back(static_cast<char>(0xC0U | (value >> 6U)));
+        out.push_back(static_cast<char>(0x80U | (value & 0x3FU)));
+    } else if (value < 0x10000) {
+        out.push_back(static_cast<char>(0xE0U | (value >> 12U)));
+        out.push_back(static_cast<char>(0x80U | ((value >> 6U) & 0x3FU)));
+        out.push_back(static_cast<char>(0x80U | (value & 0x3FU)));
+    } else {
+        out.push_back(static_cast<char>(0xF0U | (value >> 18U)));
+        out.push_back(static_cast<char>(0x80U | ((value >> 12U) & 0x3FU)));
+        out.push_back(static_cast<char>(0x80U | ((value >> 6U) & 0x3FU)));
+        out.push_back(static_cast<char>(0x80U | (value & 0x3FU)));
+    }
+}
+
 }  // namespace quillnest

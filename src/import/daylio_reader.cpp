@@ -107,10 +107,11 @@ std::optional<year_month_day> month_day_date(std::string_view year_text, std::st
     }
     const year_month_day date{year(static_cast<int>(*year_number)), month(*month_number),
                               day(*day_number)};
+    // Read back as a date is read anywhere else, so the years an import takes hold here too.
     if (!date.ok()) {
         return std::nullopt;
     }
-    return date;
+    return parse_date(date_text(date));
 }
 
 // The time as the app writes it, "20:30" or "8:30 PM", where newer phones put a narrow or

@@ -3,6 +3,7 @@
 #include "archive/zip_writer.hpp"
 #include "base/clock.hpp"
 #include "base/result.hpp"
+#include "base/utf8.hpp"
 #include "import/journal_entries.hpp"
 #include "import/journal_text.hpp"
 #include "import/journal_time.hpp"
@@ -27,63 +28,6 @@ constexpr std::string_view untitled = "无标题";
 constexpr std::string_view note_extension = ".md";
 // The longest file name most file systems take, in bytes.
 constexpr std::size_t longest_name = 255;
-
-struct CodePoint {
-    char32_t value;
-    std::size_t length;
-};
-
-// The code point at `place`; a byte that starts none stands for U+FFFD on its own, which no
-// entry of the diary holds since every text it stores is UTF-8.
-CodePoint code_point_at(std::string_view text, std::size_t place) {
-    const auto lead = static_cast<unsigned char>(text[place]);
-    std::size_t length = 0;
-    char32_t value = 0;
-    if (lead < 0x80U) {
-        return {.value = lead, .length = 1};
-    }
-    if ((lead & 0xE0U) == 0xC0U) {
-        length = 2;
-        value = lead & 0x1FU;
-    } else if ((lead & 0xF0U) == 0xE0U) {
-        length = 3;
-        value = lead & 0x0FU;
-    } else if ((lead & 0xF8U) == 0xF0U) {
-        length = 4;
-        value = lead & 0x07U;
-    } else {
-        return {.value = U'\uFFFD', .length = 1};
-    }
-    if (place + length > text.size()) {
-        return {.value = U'\uFFFD', .length = 1};
-    }
-    for (std::size_t i = 1; i < length; ++i) {
-        const auto next = static_cast<unsigned char>(text[place + i]);
-        if ((next & 0xC0U) != 0x80U) {
-            return {.value = U'\uFFFD', .length = 1};
-        }
-        value = (value << 6U) | (next & 0x3FU);
-    }
-    return {.value = value, .length = length};
-}
-
-void append_code_point(std::string& out, char32_t value) {
-    if (value < 0x80) {
-        out.push_back(static_cast<char>(value));
-    } else if (value < 0x800) {
-        out.push_back(static_cast<char>(0xC0U | (value >> 6U)));
-        out.push_back(static_cast<char>(0x80U | (value & 0x3FU)));
-    } else if (value < 0x10000) {
-        out.push_back(static_cast<char>(0xE0U | (value >> 12U)));
-        out.push_back(static_cast<char>(0x80U | ((value >> 6U) & 0x3FU)));
-        out.push_back(static_cast<char>(0x80U | (value & 0x3FU)));
-    } else {
-        out.push_back(static_cast<char>(0xF0U | (value >> 18U)));
-        out.push_back(static_cast<char>(0x80U | ((value >> 12U) & 0x3FU)));
-        out.push_back(static_cast<char>(0x80U | ((value >> 6U) & 0x3FU)));
-        out.push_back(static_cast<char>(0x80U | (value & 0x3FU)));
-    }
-}
 
 void append_hex_escape(std::string& out, char prefix, char32_t value, int digits) {
     constexpr std::string_view hex = "0123456789ABCDEF";
@@ -125,7 +69,7 @@ void append_quoted(std::string& out, std::string_view text) {
                            value == 0xFEFF || value == 0xFFFE || value == 0xFFFF) {
                     append_hex_escape(out, 'u', value, 4);
                 } else {
-                    append_code_point(out, value);
+                    append_utf8(out, value);
                 }
         }
         place += length;

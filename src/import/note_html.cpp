@@ -1,5 +1,6 @@
 #include "import/note_html.hpp"
 
+#include "base/utf8.hpp"
 #include "import/journal_text.hpp"
 
 #include <algorithm>
@@ -19,26 +20,6 @@ constexpr std::string_view note_blanks = " \t";
 
 bool is_ascii_letter(char c) {
     return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-}
-
-std::string code_point_utf8(std::uint32_t code_point) {
-    std::string bytes;
-    if (code_point < 0x80) {
-        bytes.push_back(static_cast<char>(code_point));
-    } else if (code_point < 0x800) {
-        bytes.push_back(static_cast<char>(0xC0U | (code_point >> 6U)));
-        bytes.push_back(static_cast<char>(0x80U | (code_point & 0x3FU)));
-    } else if (code_point < 0x10000) {
-        bytes.push_back(static_cast<char>(0xE0U | (code_point >> 12U)));
-        bytes.push_back(static_cast<char>(0x80U | ((code_point >> 6U) & 0x3FU)));
-        bytes.push_back(static_cast<char>(0x80U | (code_point & 0x3FU)));
-    } else {
-        bytes.push_back(static_cast<char>(0xF0U | (code_point >> 18U)));
-        bytes.push_back(static_cast<char>(0x80U | ((code_point >> 12U) & 0x3FU)));
-        bytes.push_back(static_cast<char>(0x80U | ((code_point >> 6U) & 0x3FU)));
-        bytes.push_back(static_cast<char>(0x80U | (code_point & 0x3FU)));
-    }
-    return bytes;
 }
 
 // Writes the note's text as it is read, holding back what only counts once more text follows:
@@ -240,7 +221,9 @@ std::optional<std::string> note_entity(std::string_view name) {
     if (value == 0 || (value >= 0xD800 && value <= 0xDFFF) || value > 0x10FFFF) {
         return std::string();
     }
-    return code_point_utf8(static_cast<std::uint32_t>(value));
+    std::string bytes;
+    append_utf8(bytes, static_cast<char32_t>(value));
+    return bytes;
 }
 
 std::string note_text(std::string_view html, NoteForm form) {

@@ -1,5 +1,6 @@
 #include "import/txt2tags_markdown.hpp"
 
+#include "base/utf8.hpp"
 #include "import/journal_text.hpp"
 
 #include <algorithm>
@@ -16,63 +17,6 @@ namespace txt2tags_markup {
 namespace {
 
 // ---- Characters ----------------------------------------------------------------------------
-
-struct CodePoint {
-    char32_t value = 0;
-    std::size_t length = 1;
-};
-
-// The character at `at`; a byte that does not start a well-formed one counts as one character
-// of its own, so that any input is walked to its end.
-CodePoint decode_at(std::string_view text, std::size_t at) {
-    const auto lead = static_cast<unsigned char>(text[at]);
-    if (lead < 0x80U) {
-        return {.value = lead, .length = 1};
-    }
-    std::size_t length = 0;
-    char32_t value = 0;
-    if ((lead & 0xE0U) == 0xC0U) {
-        length = 2;
-        value = lead & 0x1FU;
-    } else if ((lead & 0xF0U) == 0xE0U) {
-        length = 3;
-        value = lead & 0x0FU;
-    } else if ((lead & 0xF8U) == 0xF0U) {
-        length = 4;
-        value = lead & 0x07U;
-    } else {
-        return {.value = 0xFFFD, .length = 1};
-    }
-    if (at + length > text.size()) {
-        return {.value = 0xFFFD, .length = 1};
-    }
-    for (std::size_t i = 1; i < length; ++i) {
-        const auto next = static_cast<unsigned char>(text[at + i]);
-        if ((next & 0xC0U) != 0x80U) {
-            return {.value = 0xFFFD, .length = 1};
-        }
-        value = (value << 6U) | (next & 0x3FU);
-    }
-    return {.value = value, .length = length};
-}
-
-void append_utf8(std::string& out, char32_t value) {
-    if (value < 0x80) {
-        out.push_back(static_cast<char>(value));
-    } else if (value < 0x800) {
-        out.push_back(static_cast<char>(0xC0U | (value >> 6U)));
-        out.push_back(static_cast<char>(0x80U | (value & 0x3FU)));
-    } else if (value < 0x10000) {
-        out.push_back(static_cast<char>(0xE0U | (value >> 12U)));
-        out.push_back(static_cast<char>(0x80U | ((value >> 6U) & 0x3FU)));
-        out.push_back(static_cast<char>(0x80U | (value & 0x3FU)));
-    } else {
-        out.push_back(static_cast<char>(0xF0U | (value >> 18U)));
-        out.push_back(static_cast<char>(0x80U | ((value >> 12U) & 0x3FU)));
-        out.push_back(static_cast<char>(0x80U | ((value >> 6U) & 0x3FU)));
-        out.push_back(static_cast<char>(0x80U | (value & 0x3FU)));
-    }
-}
 
 enum class CharClass { Other, Letter, Digit, Underscore };
 
@@ -1167,7 +1111,7 @@ std::string lowered_text(std::string_view text) {
     out.reserve(text.size());
     std::size_t i = 0;
     while (i < text.size()) {
-        const CodePoint here = decode_at(text, i);
+        const CodePoint here = code_point_at(text, i);
         if (here.value == 0xFFFD && here.length == 1 &&
             static_cast<unsigned char>(text[i]) >= 0x80U) {
             // A byte that is not text stays as it was.
@@ -1186,7 +1130,7 @@ std::vector<std::string> hashtags_of(std::string_view text) {
     bool at_start = true;
     std::size_t i = 0;
     while (i < text.size()) {
-        const CodePoint here = decode_at(text, i);
+        const CodePoint here = code_point_at(text, i);
         const bool hash = here.value == '#' || here.value == 0xFF03;
         const bool after_boundary = at_start || (classify(previous) == CharClass::Other &&
                                                  previous != '&' && previous != '#');
@@ -1208,7 +1152,7 @@ std::vector<std::string> hashtags_of(std::string_view text) {
         bool letter = false;
         char32_t last = previous;
         while (end < text.size()) {
-            const CodePoint next = decode_at(text, end);
+            const CodePoint next = code_point_at(text, end);
             const CharClass kind = classify(next.value);
             if (kind == CharClass::Other) {
                 break;

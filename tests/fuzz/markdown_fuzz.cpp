@@ -4,6 +4,7 @@
 // every text a note can give.
 #include "base/clock.hpp"
 #include "base/private_files.hpp"
+#include "fuzz_support.hpp"
 #include "import/journal_time.hpp"
 #include "import/markdown_export.hpp"
 #include "import/markdown_reader.hpp"
@@ -24,36 +25,19 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Two folders made once for the whole run and removed when it ends: the note's and the export's.
-struct Scratch {
-    Scratch() {
-        std::string pattern = fs::temp_directory_path() / "quillnest-markdown-fuzz-XXXXXX";
-        if (mkdtemp(pattern.data()) == nullptr) {
-            std::abort();
-        }
-        directory = pattern;
+// The note's folder and the export's, made once in the run's scratch folder.
+const fs::path& folder(const char* name) {
+    static const fs::path notes = [] {
         std::error_code error;
-        fs::create_directory(directory / "notes", error);
-        fs::create_directory(directory / "export", error);
+        fs::create_directory(quillnest::fuzz::scratch_folder() / "notes", error);
+        fs::create_directory(quillnest::fuzz::scratch_folder() / "export", error);
         if (error) {
             std::abort();
         }
-    }
-    Scratch(const Scratch&) = delete;
-    Scratch& operator=(const Scratch&) = delete;
-    Scratch(Scratch&&) = delete;
-    Scratch& operator=(Scratch&&) = delete;
-    ~Scratch() {
-        std::error_code ignored;
-        fs::remove_all(directory, ignored);
-    }
-
-    fs::path directory;
-};
-
-const Scratch& scratch() {
-    static const Scratch made;
-    return made;
+        return quillnest::fuzz::scratch_folder() / "notes";
+    }();
+    static const fs::path exported = quillnest::fuzz::scratch_folder() / "export";
+    return std::string_view(name) == "notes" ? notes : exported;
 }
 
 std::optional<quillnest::Journal> read_folder(const fs::path& path) {
@@ -79,7 +63,7 @@ bool is_whole(const quillnest::DiaryEntry& entry) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     // NOLINTNEXTLINE(cppcoreguidelines-pro-type-reinterpret-cast): the fuzzer's bytes
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-    const fs::path notes = scratch().directory / "notes";
+    const fs::path notes = folder("notes");
     if (!quillnest::write_private_file(notes / "2024-03-01 note.md", bytes)) {
         std::abort();
     }
@@ -95,7 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const quillnest::DiaryEntry& entry = journal->entries.front();
 
     const auto archive = quillnest::markdown_archive({entry}, {}, {});
-    const fs::path exported = scratch().directory / "export" / "diary.zip";
+    const fs::path exported = folder("export") / "diary.zip";
     if (!archive || !quillnest::write_private_file(exported, *archive)) {
         std::abort();
     }
