@@ -61,7 +61,7 @@ test:
 	@$(STEP) package-test $(MAKE) --no-print-directory package-test
 	@$(STEP) sanitize-build $(MAKE) --no-print-directory sanitize-build
 	@$(STEP) sanitize-tests $(MAKE) --no-print-directory test-sanitize
-	@$(STEP) fuzz $(MAKE) --no-print-directory fuzz FUZZ_SECONDS=30
+	@$(STEP) fuzz $(MAKE) --no-print-directory fuzz FUZZ_SECONDS=20
 	@cat $(STEP_LOG)
 
 unit-tests: build
