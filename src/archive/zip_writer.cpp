@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <memory>
 #include <utility>
 
 namespace quillnest {
@@ -81,54 +82,69 @@ void put32(std::string& out, std::uint32_t value) {
     put16(out, static_cast<std::uint16_t>(value >> 16U));
 }
 
-struct DeflateStream {
-    z_stream stream{};
-    bool ready = false;
+}  // namespace
 
-    DeflateStream() {
-        ready = deflateInit2(&stream, deflate_level, Z_DEFLATED, raw_deflate_window,
-                             deflate_memory_level, Z_DEFAULT_STRATEGY) == Z_OK;
+// One raw deflate stream for every entry of an archive: setting zlib's state up costs a few
+// hundred kilobytes of memory and clearing them, more than packing a short note does.
+class ZipWriter::Deflater {
+  public:
+    Deflater() {
+        m_ready = deflateInit2(&m_stream, deflate_level, Z_DEFLATED, raw_deflate_window,
+                               deflate_memory_level, Z_DEFAULT_STRATEGY) == Z_OK;
     }
-    ~DeflateStream() {
-        if (ready) {
-            deflateEnd(&stream);
+    ~Deflater() {
+        if (m_ready) {
+            deflateEnd(&m_stream);
         }
     }
-    DeflateStream(const DeflateStream&) = delete;
-    DeflateStream& operator=(const DeflateStream&) = delete;
+    Deflater(const Deflater&) = delete;
+    Deflater& operator=(const Deflater&) = delete;
     // zlib's stream points into itself: it stays where it was made.
-    DeflateStream(DeflateStream&&) = delete;
-    DeflateStream& operator=(DeflateStream&&) = delete;
-};
+    Deflater(Deflater&&) = delete;
+    Deflater& operator=(Deflater&&) = delete;
 
-std::expected<std::string, std::string> deflate_raw(std::string_view bytes) {
-    DeflateStream deflater;
-    if (!deflater.ready) {
-        return std::unexpected("压缩失败");
-    }
-    z_stream& stream = deflater.stream;
-    std::string packed;
-    std::size_t fed = 0;
-    int status = Z_OK;
-    while (status != Z_STREAM_END) {
-        if (stream.avail_in == 0 && fed < bytes.size()) {
-            const std::size_t piece = std::min(zlib_piece, bytes.size() - fed);
-            stream.next_in = reinterpret_cast<const Bytef*>(bytes.data() + fed);
-            stream.avail_in = static_cast<uInt>(piece);
-            fed += piece;
-        }
-        const std::size_t used = packed.size();
-        packed.resize(used + zlib_piece);
-        stream.next_out = reinterpret_cast<Bytef*>(packed.data() + used);
-        stream.avail_out = static_cast<uInt>(zlib_piece);
-        status = deflate(&stream, fed == bytes.size() ? Z_FINISH : Z_NO_FLUSH);
-        packed.resize(packed.size() - stream.avail_out);
-        if (status != Z_OK && status != Z_STREAM_END) {
+    // `bytes` packed, valid until the next call.
+    std::expected<std::string_view, std::string> pack(std::string_view bytes) {
+        std::string& out = m_packed;
+        out.clear();
+        if (!m_ready || deflateReset(&m_stream) != Z_OK) {
             return std::unexpected("压缩失败");
         }
+        std::size_t fed = 0;
+        int status = Z_OK;
+        while (status != Z_STREAM_END) {
+            if (m_stream.avail_in == 0 && fed < bytes.size()) {
+                const std::size_t piece = std::min(zlib_piece, bytes.size() - fed);
+                m_stream.next_in = reinterpret_cast<const Bytef*>(bytes.data() + fed);
+                m_stream.avail_in = static_cast<uInt>(piece);
+                fed += piece;
+            }
+            // Room for what zlib says the rest can take, so that a short entry is packed in one
+            // call without first clearing far more output than it needs.
+            const std::size_t left = bytes.size() - fed + m_stream.avail_in;
+            const std::size_t room = std::min<std::size_t>(
+                zlib_piece, deflateBound(&m_stream, static_cast<uLong>(left)));
+            const std::size_t used = out.size();
+            out.resize(used + room);
+            m_stream.next_out = reinterpret_cast<Bytef*>(out.data() + used);
+            m_stream.avail_out = static_cast<uInt>(room);
+            status = deflate(&m_stream, fed == bytes.size() ? Z_FINISH : Z_NO_FLUSH);
+            out.resize(out.size() - m_stream.avail_out);
+            if (status != Z_OK && status != Z_STREAM_END) {
+                return std::unexpected("压缩失败");
+            }
+        }
+        return out;
     }
-    return packed;
-}
+
+  private:
+    z_stream m_stream{};
+    bool m_ready = false;
+    // Kept from one entry to the next, so that its memory is taken once.
+    std::string m_packed;
+};
+
+namespace {
 
 // What the local and the central header share, from "version needed" to the name's length.
 void put_entry_fields(std::string& out, DosStamp stamp, ZipMethod method, std::uint32_t crc,
@@ -152,6 +168,10 @@ ZipWriter::ZipWriter(std::chrono::system_clock::time_point modified) {
     m_dos_date = stamp.date;
 }
 
+ZipWriter::~ZipWriter() = default;
+ZipWriter::ZipWriter(ZipWriter&&) noexcept = default;
+ZipWriter& ZipWriter::operator=(ZipWriter&&) noexcept = default;
+
 std::expected<void, std::string> ZipWriter::add(std::string_view name, std::string_view bytes,
                                                 ZipMethod method) {
     if (name.empty() || name.size() > max_name_size) {
@@ -168,15 +188,17 @@ std::expected<void, std::string> ZipWriter::add(std::string_view name, std::stri
         return std::unexpected("文件过大");
     }
 
-    std::string packed_bytes;
+    std::string_view packed = bytes;
     if (method == ZipMethod::Deflated) {
-        auto deflated = deflate_raw(bytes);
+        if (!m_deflater) {
+            m_deflater = std::make_unique<Deflater>();
+        }
+        auto deflated = m_deflater->pack(bytes);
         if (!deflated) {
             return std::unexpected(std::move(deflated.error()));
         }
-        packed_bytes = std::move(*deflated);
+        packed = *deflated;
     }
-    const std::string_view packed = method == ZipMethod::Deflated ? packed_bytes : bytes;
 
     // Sizes are at most 4 GiB each, so the sum cannot overflow a 64-bit size_t.
     const std::size_t grown = m_entries.size() + local_header_size + name.size() + packed.size() +

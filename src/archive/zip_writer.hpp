@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <expected>
 #include <functional>
+#include <memory>
 #include <set>
 #include <string>
 #include <string_view>
@@ -25,6 +26,11 @@ class ZipWriter {
     // `modified` is written as its UTC date and time, at the format's two-second resolution,
     // held within the years 1980 to 2107 the format can express.
     explicit ZipWriter(std::chrono::system_clock::time_point modified);
+    ~ZipWriter();
+    ZipWriter(const ZipWriter&) = delete;
+    ZipWriter& operator=(const ZipWriter&) = delete;
+    ZipWriter(ZipWriter&&) noexcept;
+    ZipWriter& operator=(ZipWriter&&) noexcept;
 
     // Adds `bytes` under `name`, which is taken to be UTF-8 and written as given. An empty,
     // overlong or repeated name, one entry too many, or an archive that would reach 4 GiB is
@@ -36,12 +42,16 @@ class ZipWriter {
     [[nodiscard]] std::string finish();
 
   private:
+    class Deflater;
+
     std::uint16_t m_dos_time;
     std::uint16_t m_dos_date;
     // Local headers, each followed by its entry's data.
     std::string m_entries;
     std::string m_directory;
     std::set<std::string, std::less<>> m_names;
+    // Made with the first packed entry and used for every one after it.
+    std::unique_ptr<Deflater> m_deflater;
 };
 
 }  // namespace quillnest
