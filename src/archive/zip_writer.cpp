@@ -6,6 +6,7 @@
 
 #include <algorithm>
 #include <limits>
+#include <memory>
 #include <utility>
 
 namespace quillnest {
@@ -81,54 +82,65 @@ void put32(std::string& out, std::uint32_t value) {
     put16(out, static_cast<std::uint16_t>(value >> 16U));
 }
 
-struct DeflateStream {
-    z_stream stream{};
-    bool ready = false;
+}  // namespace
 
-    DeflateStream() {
-        ready = deflateInit2(&stream, deflate_level, Z_DEFLATED, raw_deflate_window,
-                             deflate_memory_level, Z_DEFAULT_STRATEGY) == Z_OK;
+// One raw deflate stream for every entry of an archive: setting zlib's state up costs a few
+// hundred kilobytes of memory and clearing them, more than packing a short note does.
+class ZipPacker::Deflater {
+  public:
+    Deflater() {
+        m_ready = deflateInit2(&m_stream, deflate_level, Z_DEFLATED, raw_deflate_window,
+                               deflate_memory_level, Z_DEFAULT_STRATEGY) == Z_OK;
     }
-    ~DeflateStream() {
-        if (ready) {
-            deflateEnd(&stream);
+    ~Deflater() {
+        if (m_ready) {
+            deflateEnd(&m_stream);
         }
     }
-    DeflateStream(const DeflateStream&) = delete;
-    DeflateStream& operator=(const DeflateStream&) = delete;
+    Deflater(const Deflater&) = delete;
+    Deflater& operator=(const Deflater&) = delete;
     // zlib's stream points into itself: it stays where it was made.
-    DeflateStream(DeflateStream&&) = delete;
-    DeflateStream& operator=(DeflateStream&&) = delete;
-};
+    Deflater(Deflater&&) = delete;
+    Deflater& operator=(Deflater&&) = delete;
 
-std::expected<std::string, std::string> deflate_raw(std::string_view bytes) {
-    DeflateStream deflater;
-    if (!deflater.ready) {
-        return std::unexpected("压缩失败");
-    }
-    z_stream& stream = deflater.stream;
-    std::string packed;
-    std::size_t fed = 0;
-    int status = Z_OK;
-    while (status != Z_STREAM_END) {
-        if (stream.avail_in == 0 && fed < bytes.size()) {
-            const std::size_t piece = std::min(zlib_piece, bytes.size() - fed);
-            stream.next_in = reinterpret_cast<const Bytef*>(bytes.data() + fed);
-            stream.avail_in = static_cast<uInt>(piece);
-            fed += piece;
-        }
-        const std::size_t used = packed.size();
-        packed.resize(used + zlib_piece);
-        stream.next_out = reinterpret_cast<Bytef*>(packed.data() + used);
-        stream.avail_out = static_cast<uInt>(zlib_piece);
-        status = deflate(&stream, fed == bytes.size() ? Z_FINISH : Z_NO_FLUSH);
-        packed.resize(packed.size() - stream.avail_out);
-        if (status != Z_OK && status != Z_STREAM_END) {
+    std::expected<void, std::string> pack(std::string_view bytes, std::string& out) {
+        out.clear();
+        if (!m_ready || deflateReset(&m_stream) != Z_OK) {
             return std::unexpected("压缩失败");
         }
+        std::size_t fed = 0;
+        int status = Z_OK;
+        while (status != Z_STREAM_END) {
+            if (m_stream.avail_in == 0 && fed < bytes.size()) {
+                const std::size_t piece = std::min(zlib_piece, bytes.size() - fed);
+                m_stream.next_in = reinterpret_cast<const Bytef*>(bytes.data() + fed);
+                m_stream.avail_in = static_cast<uInt>(piece);
+                fed += piece;
+            }
+            // Room for what zlib says the rest can take, so that a short entry is packed in one
+            // call without first clearing far more output than it needs.
+            const std::size_t left = bytes.size() - fed + m_stream.avail_in;
+            const std::size_t room = std::min<std::size_t>(
+                zlib_piece, deflateBound(&m_stream, static_cast<uLong>(left)));
+            const std::size_t used = out.size();
+            out.resize(used + room);
+            m_stream.next_out = reinterpret_cast<Bytef*>(out.data() + used);
+            m_stream.avail_out = static_cast<uInt>(room);
+            status = deflate(&m_stream, fed == bytes.size() ? Z_FINISH : Z_NO_FLUSH);
+            out.resize(out.size() - m_stream.avail_out);
+            if (status != Z_OK && status != Z_STREAM_END) {
+                return std::unexpected("压缩失败");
+            }
+        }
+        return {};
     }
-    return packed;
-}
+
+  private:
+    z_stream m_stream{};
+    bool m_ready = false;
+};
+
+namespace {
 
 // What the local and the central header share, from "version needed" to the name's length.
 void put_entry_fields(std::string& out, DosStamp stamp, ZipMethod method, std::uint32_t crc,
@@ -146,14 +158,44 @@ void put_entry_fields(std::string& out, DosStamp stamp, ZipMethod method, std::u
 
 }  // namespace
 
+ZipPacker::ZipPacker() = default;
+ZipPacker::~ZipPacker() = default;
+ZipPacker::ZipPacker(ZipPacker&&) noexcept = default;
+ZipPacker& ZipPacker::operator=(ZipPacker&&) noexcept = default;
+
+std::expected<void, std::string> ZipPacker::deflate_into(std::string_view bytes, std::string& out) {
+    // Checked before packing, so a hopeless entry costs no time.
+    if (bytes.size() > max_archive_size) {
+        return std::unexpected("文件过大");
+    }
+    if (!m_deflater) {
+        m_deflater = std::make_unique<Deflater>();
+    }
+    return m_deflater->pack(bytes, out);
+}
+
+std::expected<PackedEntry, std::string> ZipPacker::pack(std::string_view bytes, ZipMethod method) {
+    PackedEntry entry{.method = method, .crc = 0, .size = bytes.size(), .bytes = {}};
+    if (method == ZipMethod::Deflated) {
+        if (auto packed = deflate_into(bytes, entry.bytes); !packed) {
+            return std::unexpected(std::move(packed.error()));
+        }
+    } else if (bytes.size() > max_archive_size) {
+        return std::unexpected("文件过大");
+    } else {
+        entry.bytes = bytes;
+    }
+    entry.crc = crc_of(bytes);
+    return entry;
+}
+
 ZipWriter::ZipWriter(std::chrono::system_clock::time_point modified) {
     const DosStamp stamp = dos_stamp(modified);
     m_dos_time = stamp.time;
     m_dos_date = stamp.date;
 }
 
-std::expected<void, std::string> ZipWriter::add(std::string_view name, std::string_view bytes,
-                                                ZipMethod method) {
+std::expected<void, std::string> ZipWriter::check_name(std::string_view name) const {
     if (name.empty() || name.size() > max_name_size) {
         return std::unexpected("文件名无效");
     }
@@ -163,35 +205,65 @@ std::expected<void, std::string> ZipWriter::add(std::string_view name, std::stri
     if (m_names.size() >= max_entries) {
         return std::unexpected("文件过多");
     }
-    // Checked before packing, so a hopeless entry costs no time.
+    return {};
+}
+
+std::expected<void, std::string> ZipWriter::add(std::string_view name, std::string_view bytes,
+                                                ZipMethod method) {
+    if (auto fits = check_name(name); !fits) {
+        return fits;
+    }
     if (bytes.size() > max_archive_size) {
         return std::unexpected("文件过大");
     }
-
-    std::string packed_bytes;
+    std::string_view packed = bytes;
     if (method == ZipMethod::Deflated) {
-        auto deflated = deflate_raw(bytes);
-        if (!deflated) {
-            return std::unexpected(std::move(deflated.error()));
+        if (auto deflated = m_packer.deflate_into(bytes, m_packed); !deflated) {
+            return deflated;
         }
-        packed_bytes = std::move(*deflated);
+        packed = m_packed;
     }
-    const std::string_view packed = method == ZipMethod::Deflated ? packed_bytes : bytes;
+    // Before the checksum, which would read the bytes of an entry there is no room for.
+    if (auto fits = check_room(name, packed.size()); !fits) {
+        return fits;
+    }
+    append(name, method, crc_of(bytes), bytes.size(), packed);
+    return {};
+}
 
+std::expected<void, std::string> ZipWriter::add(std::string_view name, const PackedEntry& entry) {
+    if (auto fits = check_name(name); !fits) {
+        return fits;
+    }
+    if (entry.size > max_archive_size) {
+        return std::unexpected("文件过大");
+    }
+    if (auto fits = check_room(name, entry.bytes.size()); !fits) {
+        return fits;
+    }
+    append(name, entry.method, entry.crc, entry.size, entry.bytes);
+    return {};
+}
+
+std::expected<void, std::string> ZipWriter::check_room(std::string_view name,
+                                                       std::size_t packed_size) const {
     // Sizes are at most 4 GiB each, so the sum cannot overflow a 64-bit size_t.
-    const std::size_t grown = m_entries.size() + local_header_size + name.size() + packed.size() +
+    const std::size_t grown = m_entries.size() + local_header_size + name.size() + packed_size +
                               m_directory.size() + central_header_size + name.size() +
                               end_record_size;
     if (grown > max_archive_size) {
         return std::unexpected("压缩包过大");
     }
+    return {};
+}
 
+void ZipWriter::append(std::string_view name, ZipMethod method, std::uint32_t crc, std::size_t size,
+                       std::string_view packed) {
     const DosStamp stamp{.time = m_dos_time, .date = m_dos_date};
-    const std::uint32_t crc = crc_of(bytes);
     const auto offset = static_cast<std::uint32_t>(m_entries.size());
 
     put32(m_entries, local_signature);
-    put_entry_fields(m_entries, stamp, method, crc, packed.size(), bytes.size(), name.size());
+    put_entry_fields(m_entries, stamp, method, crc, packed.size(), size, name.size());
     put16(m_entries, 0);  // extra field length
     m_entries.append(name);
     m_entries.append(packed);
@@ -199,7 +271,7 @@ std::expected<void, std::string> ZipWriter::add(std::string_view name, std::stri
     put32(m_directory, central_signature);
     const bool ascii = is_ascii(name);
     put16(m_directory, ascii ? version : made_on_unix);  // made by
-    put_entry_fields(m_directory, stamp, method, crc, packed.size(), bytes.size(), name.size());
+    put_entry_fields(m_directory, stamp, method, crc, packed.size(), size, name.size());
     put16(m_directory, 0);                              // extra field length
     put16(m_directory, 0);                              // comment length
     put16(m_directory, 0);                              // disk number
@@ -209,7 +281,6 @@ std::expected<void, std::string> ZipWriter::add(std::string_view name, std::stri
     m_directory.append(name);
 
     m_names.emplace(name);
-    return {};
 }
 
 std::string ZipWriter::finish() {

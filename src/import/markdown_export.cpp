@@ -2,6 +2,7 @@
 
 #include "archive/zip_writer.hpp"
 #include "base/clock.hpp"
+#include "base/parallel.hpp"
 #include "base/result.hpp"
 #include "base/utf8.hpp"
 #include "import/journal_entries.hpp"
@@ -26,6 +27,8 @@ constexpr std::string_view media_prefix = "media:";
 constexpr std::string_view undated_folder = "无日期";
 constexpr std::string_view untitled = "无标题";
 constexpr std::string_view note_extension = ".md";
+// Past a few threads the notes are packed faster than the rest of the export can use them.
+constexpr std::size_t most_packing_threads = 8;
 // The longest file name most file systems take, in bytes.
 constexpr std::size_t longest_name = 255;
 
@@ -255,28 +258,53 @@ Decoded<std::string> markdown_archive(const std::vector<DiaryEntry>& entries,
                std::tie(other->date, other->created_at, other->id);
     });
 
-    ZipWriter writer(made);
+    // Refused before any note is written, as the writer would refuse the first one past it.
+    if (entries.size() + photos.size() > ZipWriter::max_entries) {
+        return std::unexpected("文件过多");
+    }
+    // The names first, one after another, since each depends on those given before it.
     NoteNames names;
+    std::vector<Place> places;
+    std::vector<std::string> note_names;
+    places.reserve(ordered.size());
+    note_names.reserve(ordered.size());
     for (const DiaryEntry* entry : ordered) {
-        const Place place = place_of(*entry);
+        places.push_back(place_of(*entry));
+        note_names.push_back(names.take(places.back(), entry->title));
+    }
+
+    // Each note is a deflate stream of its own, and packing them is most of the export's time:
+    // they are written and packed side by side, then put in the archive in their order.
+    std::vector<std::expected<PackedEntry, std::string>> notes(ordered.size());
+    std::vector<ZipPacker> packers(std::min(usable_cores(), most_packing_threads));
+    parallel_for(ordered.size(), packers.size(), [&](std::size_t worker, std::size_t index) {
+        const DiaryEntry& entry = *ordered[index];
+        const Place& place = places[index];
+        std::string note = front_matter(entry);
         // A photo the diary does not hold keeps a link of the same form, to a file that is not
         // there: the import knows the id by the name and keeps the reference.
-        const std::string content =
-            replace_image_targets(entry->content, [&](const ImageLink& link) {
-                std::optional<std::string> target;
-                if (link.target.starts_with(media_prefix)) {
-                    const std::string_view id = link.target.substr(media_prefix.size());
-                    if (is_photo_id(id)) {
-                        const auto kind = kinds.find(id);
-                        target = place.to_top + archive_photo_name(id, kind == kinds.end()
-                                                                           ? ImageKind::Jpeg
-                                                                           : kind->second);
-                    }
+        note += replace_image_targets(entry.content, [&](const ImageLink& link) {
+            std::optional<std::string> target;
+            if (link.target.starts_with(media_prefix)) {
+                const std::string_view id = link.target.substr(media_prefix.size());
+                if (is_photo_id(id)) {
+                    const auto kind = kinds.find(id);
+                    target =
+                        place.to_top + archive_photo_name(id, kind == kinds.end() ? ImageKind::Jpeg
+                                                                                  : kind->second);
                 }
-                return target;
-            });
-        TRY(writer.add(names.take(place, entry->title), front_matter(*entry) + content,
-                       ZipMethod::Deflated));
+            }
+            return target;
+        });
+        notes[index] = packers[worker].pack(note, ZipMethod::Deflated);
+    });
+
+    ZipWriter writer(made);
+    for (std::size_t index = 0; index < notes.size(); ++index) {
+        if (!notes[index]) {
+            return std::unexpected(std::move(notes[index].error()));
+        }
+        TRY(writer.add(note_names[index], *notes[index]));
     }
     // The copies are JPEG or WebP already: packing them again would only cost time.
     for (const ArchivePhoto& photo : photos) {

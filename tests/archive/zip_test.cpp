@@ -217,6 +217,45 @@ TEST(Zip, EntriesReadBackAsWritten) {
     EXPECT_EQ(build(written), archive);
 }
 
+// Entries packed apart, by one packer or by several, make the very archive `add` makes, also for
+// an entry that zlib takes in several pieces and that does not shrink.
+TEST(Zip, EntriesPackedApartMakeTheSameArchive) {
+    std::vector<Sample> written = samples();
+    std::string noise(3 * megabyte + 17, '\0');
+    std::uint64_t state = 0x9E3779B97F4A7C15U;
+    for (char& c : noise) {
+        state = state * 6364136223846793005U + 1442695040888963407U;
+        c = static_cast<char>(state >> 56U);
+    }
+    written.push_back({"noise.bin", noise, ZipMethod::Deflated});
+    written.push_back({"noise-stored.bin", noise, ZipMethod::Stored});
+    const std::string archive = build(written);
+    {
+        const auto reader = ZipReader::open(archive);
+        ASSERT_TRUE(reader.has_value()) << reader.error();
+        const auto unpacked = reader->read(*reader->find("noise.bin"), noise.size());
+        ASSERT_TRUE(unpacked.has_value()) << unpacked.error();
+        EXPECT_TRUE(*unpacked == noise);
+    }
+
+    ZipPacker shared;
+    ZipWriter from_shared(written_at);
+    ZipWriter from_each(written_at);
+    for (const Sample& sample : written) {
+        SCOPED_TRACE(sample.name);
+        const auto packed = shared.pack(sample.bytes, sample.method);
+        ASSERT_TRUE(packed.has_value()) << packed.error();
+        EXPECT_EQ(packed->size, sample.bytes.size());
+        EXPECT_EQ(packed->crc, crc_of(sample.bytes));
+        ASSERT_TRUE(from_shared.add(sample.name, *packed).has_value());
+        const auto alone = ZipPacker().pack(sample.bytes, sample.method);
+        ASSERT_TRUE(alone.has_value()) << alone.error();
+        ASSERT_TRUE(from_each.add(sample.name, *alone).has_value());
+    }
+    EXPECT_EQ(from_shared.finish(), archive);
+    EXPECT_EQ(from_each.finish(), archive);
+}
+
 TEST(Zip, AnArchiveWithNoEntriesOpens) {
     const std::string archive = ZipWriter(written_at).finish();
     EXPECT_EQ(archive.size(), end_record_size);
@@ -578,12 +617,22 @@ TEST(Zip, TheWriterRefusesWhatTheFormatCannotHold) {
     ASSERT_TRUE(writer.add(std::string(65'535, 'n'), "longest", ZipMethod::Stored).has_value());
     ASSERT_TRUE(writer.add("a.txt", "first", ZipMethod::Stored).has_value());
     EXPECT_EQ(reason(writer.add("a.txt", "second", ZipMethod::Deflated)), "文件名重复");
+    const auto packed = ZipPacker().pack("second", ZipMethod::Deflated);
+    ASSERT_TRUE(packed.has_value()) << packed.error();
+    EXPECT_EQ(reason(writer.add("a.txt", *packed)), "文件名重复");
+    EXPECT_EQ(reason(writer.add("", *packed)), "文件名无效");
 
     const UnreadableBytes huge((std::size_t{1} << 32U) + 1);
     if (huge.mapped()) {
         const std::string_view four_gib = huge.view(std::size_t{1} << 32U);
         EXPECT_EQ(reason(writer.add("big", four_gib, ZipMethod::Stored)), "文件过大");
         EXPECT_EQ(reason(writer.add("big", four_gib, ZipMethod::Deflated)), "文件过大");
+        ZipPacker packer;
+        EXPECT_EQ(reason(packer.pack(four_gib, ZipMethod::Stored)), "文件过大");
+        EXPECT_EQ(reason(packer.pack(four_gib, ZipMethod::Deflated)), "文件过大");
+        const PackedEntry claimed{
+            .method = ZipMethod::Stored, .crc = 0, .size = four_gib.size(), .bytes = {}};
+        EXPECT_EQ(reason(writer.add("big", claimed)), "文件过大");
         // Small enough alone, too big with its headers and the entries already there.
         const std::string_view nearly = huge.view(0xFFFF'FFFE - 100);
         EXPECT_EQ(reason(writer.add("big", nearly, ZipMethod::Stored)), "压缩包过大");
@@ -596,6 +645,7 @@ TEST(Zip, TheWriterRefusesWhatTheFormatCannotHold) {
             << index;
     }
     EXPECT_EQ(reason(writer.add("one-too-many", "", ZipMethod::Stored)), "文件过多");
+    EXPECT_EQ(reason(writer.add("one-too-many", *packed)), "文件过多");
 
     // The refused entries left nothing behind.
     const std::string archive = writer.finish();

@@ -1,6 +1,7 @@
 // The Markdown form both ways: the names and front matter the export writes, notes of other
 // programs read as entries with their photos, and a diary exported and read back exactly.
 #include "archive/zip_reader.hpp"
+#include "archive/zip_writer.hpp"
 #include "base/clock.hpp"
 #include "base/utf8.hpp"
 #include "commands/photo_commands.hpp"
@@ -247,6 +248,67 @@ TEST(MarkdownExport, EveryTextReadsBackExactly) {
         EXPECT_EQ(journal.entries[i], entries[i]) << Json(entries[i].title).dump();
     }
     EXPECT_TRUE(journal.skipped.empty());
+}
+
+// Enough notes that they are written and packed on several threads: each file still holds its
+// own entry under its own name, the files come in the order of their days, and the copies of a
+// title are numbered in the order they were written.
+TEST(MarkdownExport, ManyNotesEachKeepTheirOwnEntryNameAndPlace) {
+    constexpr int count = 1'500;
+    constexpr int days = 3;
+    std::vector<DiaryEntry> entries;
+    std::vector<std::string> expected(count);
+    std::vector<std::string> expected_ids(count);
+    for (int i = 0; i < count; ++i) {
+        DiaryEntry entry = entry_on("2024-05-0" + std::to_string(1 + (i % days)), "早餐");
+        entry.id = derived_entry_id(JournalFormat::Markdown, std::to_string(i));
+        entry.created_at = instant_text(sys_days{2024y / 5 / 1} + seconds(i));
+        entry.content = "第 " + std::to_string(i) + " 篇\n" + std::string(i % 97, 'x');
+        entry.tags = i % 2 == 0 ? "工作, 旅行" : "";
+        const int copy = (i / days) + 1;
+        // Day by day, and within a day in the order written.
+        const int place = ((i % days) * (count / days)) + (i / days);
+        expected_ids[place] = entry.id;
+        expected[place] = "2024/05/" + entry.date + " 早餐" +
+                          (copy == 1 ? "" : " (" + std::to_string(copy) + ")") + ".md";
+        entries.push_back(std::move(entry));
+    }
+    std::vector<DiaryEntry> shuffled = entries;
+    std::ranges::reverse(shuffled);
+    const std::string archive = made_archive(shuffled);
+    EXPECT_EQ(names_in(archive), expected);
+    // The entry each file holds is the one its name is for.
+    const auto reader = ZipReader::open(std::string_view(archive));
+    ASSERT_TRUE(reader.has_value()) << reader.error();
+    ASSERT_EQ(reader->entries().size(), expected_ids.size());
+    for (std::size_t place = 0; place < expected_ids.size(); ++place) {
+        const auto note = reader->read(reader->entries()[place], 1U << 20U);
+        ASSERT_TRUE(note.has_value()) << note.error();
+        EXPECT_THAT(*note, HasSubstr("\nid: \"" + expected_ids[place] + "\"\n")) << place;
+    }
+
+    const TempDir dir;
+    write_bytes(dir.path() / "export.zip", archive);
+    Journal journal = read_path(dir.path() / "export.zip");
+    std::ranges::sort(journal.entries, {}, &DiaryEntry::id);
+    std::ranges::sort(entries, {}, &DiaryEntry::id);
+    EXPECT_EQ(journal.entries, entries);
+    EXPECT_TRUE(journal.skipped.empty());
+}
+
+// Refused at once, before thousands of notes are written for nothing.
+TEST(MarkdownExport, MoreFilesThanAnArchiveHoldsAreRefused) {
+    const std::vector<DiaryEntry> entries(ZipWriter::max_entries, entry_on("2024-03-01", "一天"));
+    const std::vector<ArchivePhoto> photo{
+        {.id = std::string(an_id), .kind = ImageKind::Jpeg, .bytes = "jpeg"}};
+    const auto with_photo = markdown_archive(entries, photo, system_clock::now());
+    ASSERT_FALSE(with_photo.has_value());
+    EXPECT_EQ(with_photo.error(), "文件过多");
+    std::vector<DiaryEntry> one_more = entries;
+    one_more.push_back(entry_on("2024-03-02", "一天"));
+    const auto notes_alone = markdown_archive(one_more, {}, system_clock::now());
+    ASSERT_FALSE(notes_alone.has_value());
+    EXPECT_EQ(notes_alone.error(), "文件过多");
 }
 
 TEST(MarkdownReader, FrontMatterGivesTheFieldsItHas) {
