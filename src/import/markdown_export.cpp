@@ -95,7 +95,7 @@ void append_tags(std::string& out, std::string_view tags) {
     }
     out.push_back('[');
     bool first = true;
-    for (std::string& piece : pieces) {
+    for (const std::string& piece : pieces) {
         // The text's own form holds no empty piece and no spaces around one; only "" splits into
         // an empty piece, and it is the empty list.
         if (piece.empty()) {
@@ -220,12 +220,16 @@ class NoteNames {
             // Room for the "_" a device's name takes, where no date comes first.
             const std::size_t room = longest_name - place.date_prefix.size() - suffix.size() -
                                      note_extension.size() - (place.date_prefix.empty() ? 1 : 0);
-            std::string base = title_as_name(title, room);
+            const std::string base = title_as_name(title, room);
+            std::string name = place.folder;
+            name += '/';
+            name += place.date_prefix;
             if (place.date_prefix.empty() && is_device_name(base)) {
-                base = "_" + base;
+                name += '_';
             }
-            std::string name = place.folder + "/" + place.date_prefix + base + suffix +
-                               std::string(note_extension);
+            name += base;
+            name += suffix;
+            name += note_extension;
             if (m_taken.insert(ascii_lowered(name)).second) {
                 return name;
             }
