@@ -4,10 +4,15 @@
 #include "import/journal_entries.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
+#include <condition_variable>
+#include <deque>
 #include <exception>
+#include <mutex>
 #include <new>
 #include <optional>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -44,11 +49,69 @@ std::optional<std::size_t> too_deep_at(std::string_view text) {
     return std::nullopt;
 }
 
+// The elements on their way from the parser's thread to the taker's: a few at a time, so that
+// handing over costs next to nothing, and at most a few batches ahead, so that memory holds little
+// more than a batch however long the list. Once the taker has its reason, the parser builds no
+// more elements and only reads on.
+class ElementQueue {
+  public:
+    using Batch = std::vector<Json>;
+    static constexpr std::size_t batch_size = 32;
+
+    // The parser's side: waits while the taker is far behind. The batches the taker is done with
+    // come back to be freed here, where they were made: memory freed on another thread than the
+    // one that took it goes back to the allocator slowly.
+    void push(Batch&& batch) {
+        std::vector<Batch> spent;
+        {
+            std::unique_lock lock(m_mutex);
+            m_changed.wait(lock, [&] { return m_batches.size() < batches_ahead; });
+            m_batches.push_back(std::move(batch));
+            spent.swap(m_spent);
+            m_changed.notify_all();
+        }
+    }
+    void finish() {
+        const std::scoped_lock lock(m_mutex);
+        m_finished = true;
+        m_changed.notify_all();
+    }
+    // The taker's side: the next batch, or nothing once the parser has finished; the last one
+    // given back at once.
+    std::optional<Batch> pop(std::optional<Batch>& done) {
+        std::unique_lock lock(m_mutex);
+        if (done) {
+            m_spent.push_back(std::move(*done));
+            done.reset();
+        }
+        m_changed.wait(lock, [&] { return !m_batches.empty() || m_finished; });
+        if (m_batches.empty()) {
+            return std::nullopt;
+        }
+        Batch batch = std::move(m_batches.front());
+        m_batches.pop_front();
+        m_changed.notify_all();
+        return batch;
+    }
+    void stop_taking() { m_stopped.store(true, std::memory_order_relaxed); }
+    [[nodiscard]] bool taking() const { return !m_stopped.load(std::memory_order_relaxed); }
+
+  private:
+    static constexpr std::size_t batches_ahead = 4;
+
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::deque<Batch> m_batches;
+    std::vector<Batch> m_spent;
+    bool m_finished = false;
+    std::atomic<bool> m_stopped{false};
+};
+
 // The parser's events, turned into one value per element of the top-level `entries` list and
 // nothing for the rest of the document: only the open arrays and objects are counted there.
 class EntryEvents {
   public:
-    EntryEvents(const JsonEntryTaker& take, std::string_view file) : m_take(take), m_file(file) {}
+    EntryEvents(ElementQueue& queue, std::string_view file) : m_queue(queue), m_file(file) {}
 
     bool null() { return scalar(nullptr); }
     bool boolean(bool value) { return scalar(value); }
@@ -89,15 +152,22 @@ class EntryEvents {
         return false;
     }
 
+    // Hands over what is left of the last batch.
+    void flush() {
+        if (!m_batch.empty()) {
+            m_queue.push(std::move(m_batch));
+            m_batch.clear();
+        }
+    }
+
     [[nodiscard]] bool too_deep() const { return m_too_deep; }
     [[nodiscard]] std::optional<std::size_t> error_at() const { return m_error_at; }
     [[nodiscard]] bool listed() const { return m_listed; }
     std::optional<std::string>& refusal() { return m_refusal; }
-    [[nodiscard]] const std::exception_ptr& thrown() const { return m_thrown; }
 
   private:
     // Whether the value that starts now is part of an element of the list.
-    [[nodiscard]] bool building() const { return m_in_entries && m_depth >= 2 && !m_refusal; }
+    [[nodiscard]] bool building() const { return m_in_entries && m_depth >= 2 && !m_skipping; }
 
     // A value starts where the depth stands now: the document, a member of the top-level
     // object, or a part of an element.
@@ -109,13 +179,15 @@ class EntryEvents {
             // Which of two lists would count is for no reader to guess: the document is refused.
             if (m_entries_members++ > 0 && !m_refusal) {
                 m_refusal = std::string(m_file) + ": 有不止一个 entries 列表，不是日记的导出";
+                m_skipping = true;
             }
             m_listed = kind == Json::value_t::array;
             m_in_entries = m_listed;
         }
     }
 
-    // Puts a value of an element where the events say it goes; the element taken once whole.
+    // Puts a value of an element where the events say it goes; the element handed over once
+    // whole.
     bool placed(Json&& value) {
         Json* at = nullptr;
         if (m_open.empty()) {
@@ -131,9 +203,10 @@ class EntryEvents {
         }
         if (at->is_structured()) {
             m_open.push_back(at);
-            return true;
+        } else if (m_open.empty()) {
+            deliver();
         }
-        return m_open.empty() ? deliver() : true;
+        return true;
     }
 
     template <typename Value>
@@ -164,7 +237,10 @@ class EntryEvents {
         --m_depth;
         if (m_in_entries && m_depth >= 2 && !m_open.empty()) {
             m_open.pop_back();
-            return m_open.empty() ? deliver() : true;
+            if (m_open.empty()) {
+                deliver();
+            }
+            return true;
         }
         if (m_depth == 1) {
             m_in_entries = false;
@@ -172,55 +248,87 @@ class EntryEvents {
         return true;
     }
 
-    // Hands the whole element over and drops it. After a reason the rest of the document is
-    // still read, since a fault of its text comes first.
-    bool deliver() {
-        try {
-            if (!m_refusal) {
-                if (auto taken = m_take(m_element, m_index); !taken) {
-                    m_refusal = std::move(taken).error();
-                }
-            }
-        } catch (...) {
-            m_thrown = std::current_exception();
-            return false;
-        }
-        ++m_index;
+    // Only between elements does the building stop, so no element is handed over in part.
+    void deliver() {
+        m_batch.push_back(std::move(m_element));
         m_element = nullptr;
-        return true;
+        if (m_batch.size() >= ElementQueue::batch_size) {
+            flush();
+            m_batch.reserve(ElementQueue::batch_size);
+        }
+        m_skipping = m_skipping || !m_queue.taking();
     }
 
-    const JsonEntryTaker& m_take;
+    ElementQueue& m_queue;
     std::string_view m_file;
     int m_depth = 0;
     bool m_top_object = false;
     bool m_entries_next = false;
     bool m_in_entries = false;
     bool m_listed = false;
+    bool m_skipping = false;
     std::size_t m_entries_members = 0;
     Json m_element;
     std::vector<Json*> m_open;
     Json* m_slot = nullptr;
-    std::size_t m_index = 0;
+    ElementQueue::Batch m_batch;
     bool m_too_deep = false;
     std::optional<std::size_t> m_error_at;
     std::optional<std::string> m_refusal;
-    std::exception_ptr m_thrown;
 };
 
 }  // namespace
 
 Decoded<bool> read_json_entries(std::string_view text, std::string_view file,
                                 const JsonEntryTaker& take) {
-    EntryEvents events(take, file);
+    ElementQueue queue;
+    EntryEvents events(queue, file);
     bool read = false;
-    try {
-        read = Json::sax_parse(text, &events);
-    } catch (const std::bad_alloc&) {
-        return std::unexpected(std::string(file) + ": 内存不足，无法读取");
+    std::exception_ptr parser_failed;
+    std::optional<std::string> refused;
+    std::exception_ptr thrown;
+    {
+        // The parser reads on while the taker turns the elements before into entries; the
+        // taker stays on the calling thread, so that it needs to share nothing.
+        const std::jthread parser([&] {
+            try {
+                read = Json::sax_parse(text, &events);
+                events.flush();
+            } catch (...) {
+                parser_failed = std::current_exception();
+            }
+            queue.finish();
+        });
+        std::size_t index = 0;
+        // Every batch is taken off, even after a reason, so that the parser never waits for
+        // room that would not come.
+        std::optional<ElementQueue::Batch> batch;
+        while ((batch = queue.pop(batch))) {
+            for (const Json& element : *batch) {
+                if (!refused && !thrown) {
+                    try {
+                        if (auto taken = take(element, index); !taken) {
+                            refused = std::move(taken).error();
+                            queue.stop_taking();
+                        }
+                    } catch (...) {
+                        thrown = std::current_exception();
+                        queue.stop_taking();
+                    }
+                }
+                ++index;
+            }
+        }
     }
-    if (events.thrown()) {
-        std::rethrow_exception(events.thrown());
+    if (thrown) {
+        std::rethrow_exception(thrown);
+    }
+    if (parser_failed) {
+        try {
+            std::rethrow_exception(parser_failed);
+        } catch (const std::bad_alloc&) {
+            return std::unexpected(std::string(file) + ": 内存不足，无法读取");
+        }
     }
     if (!read) {
         // The parser checks the UTF-8 of every string and takes no other byte beyond ASCII, so
@@ -239,6 +347,9 @@ Decoded<bool> read_json_entries(std::string_view text, std::string_view file,
             return std::unexpected(line_reason(file, line_at(text, at), "不是有效的 JSON"));
         }
         return std::unexpected(std::string(file) + ": 不是有效的 JSON");
+    }
+    if (refused) {
+        return std::unexpected(std::move(*refused));
     }
     if (auto& refusal = events.refusal()) {
         return std::unexpected(std::move(*refusal));

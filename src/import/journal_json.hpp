@@ -34,12 +34,13 @@ using JsonEntryTaker = std::function<Decoded<void>(const nlohmann::json& entry, 
 
 // A journal's JSON document, read as untrusted text and handed over one element of its top-level
 // `entries` list at a time, each dropped once taken, so that no tree of the whole document is ever
-// built. The text must be UTF-8, and it may nest at most `import_max_nesting` arrays and objects,
-// so that no document, however deep, holds the parser or the stack. A fault of the text comes
-// before any reason `take` gives, wherever in the text it stands, as if the document were read
-// whole first; after a reason, the rest is only checked. True when the document is an object
-// with an `entries` list, false when it holds none. Nothing is thrown but what `take` throws; the
-// reason names the file and, where there is one, the line.
+// built. `take` runs on the calling thread, in the list's order, while the parser reads on beside
+// it on a thread of its own. The text must be UTF-8, and it may nest at most `import_max_nesting`
+// arrays and objects, so that no document, however deep, holds the parser or the stack. A fault of
+// the text comes before any reason `take` gives, wherever in the text it stands, as if the document
+// were read whole first; after a reason, the rest is only checked. True when the document is an
+// object with an `entries` list, false when it holds none. Nothing is thrown but what `take`
+// throws; the reason names the file and, where there is one, the line.
 Decoded<bool> read_json_entries(std::string_view text, std::string_view file,
                                 const JsonEntryTaker& take);
 
