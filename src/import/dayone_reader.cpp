@@ -230,9 +230,11 @@ Decoded<void> Reading::read_file(const SourceFiles::File& file, bool only_file) 
                                std::to_string(import_max_total_text_bytes >> 30U) + " GB");
     }
     const std::string text = TRY(m_files.read(file.name, import_max_text_bytes));
-    const Json document = TRY(parse_journal_json(text, file.name));
-    const auto entries = document.is_object() ? document.find("entries") : document.end();
-    if (entries == document.end() || !entries->is_array()) {
+    const bool listed =
+        TRY(read_json_entries(text, file.name, [&](const Json& entry, std::size_t index) {
+            return read_entry(entry, file.name, index);
+        }));
+    if (!listed) {
         if (only_file) {
             return std::unexpected(file.name + ": 没有 entries 列表，不是日记的导出");
         }
@@ -241,9 +243,6 @@ Decoded<void> Reading::read_file(const SourceFiles::File& file, bool only_file) 
         return {};
     }
     m_found_journal = true;
-    for (std::size_t index = 0; index < entries->size(); ++index) {
-        TRY(read_entry((*entries)[index], file.name, index));
-    }
     return {};
 }
 

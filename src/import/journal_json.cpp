@@ -4,19 +4,23 @@
 #include "import/journal_entries.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <cctype>
+#include <condition_variable>
+#include <deque>
 #include <exception>
+#include <mutex>
 #include <new>
 #include <optional>
+#include <thread>
+#include <utility>
+#include <vector>
 
 namespace quillnest {
 
 namespace {
 
 using Json = nlohmann::json;
-
-// Thrown by the parser's callback to stop at the first array or object nested too deep.
-struct TooDeep {};
 
 // The byte where the nesting first goes past the limit, found by the same count the parser
 // keeps: brackets outside strings. Only asked once the parser has stopped there, so the text is
@@ -45,40 +49,312 @@ std::optional<std::size_t> too_deep_at(std::string_view text) {
     return std::nullopt;
 }
 
-}  // namespace
+// The elements on their way from the parser's thread to the taker's: a few at a time, so that
+// handing over costs next to nothing, and at most a few batches ahead, so that memory holds little
+// more than a batch however long the list. Once the taker has its reason, the parser builds no
+// more elements and only reads on.
+class ElementQueue {
+  public:
+    using Batch = std::vector<Json>;
+    static constexpr std::size_t batch_size = 32;
 
-Decoded<Json> parse_journal_json(std::string_view text, std::string_view file) {
-    if (auto checked = check_text(text, file); !checked) {
-        return std::unexpected(checked.error());
+    // The parser's side: waits while the taker is far behind. The batches the taker is done with
+    // come back to be freed here, where they were made: memory freed on another thread than the
+    // one that took it goes back to the allocator slowly.
+    void push(Batch&& batch) {
+        std::vector<Batch> spent;
+        {
+            std::unique_lock lock(m_mutex);
+            m_changed.wait(lock, [&] { return m_batches.size() < batches_ahead; });
+            m_batches.push_back(std::move(batch));
+            spent.swap(m_spent);
+            m_changed.notify_all();
+        }
     }
-    // The callback sees each array and object as it opens, with the number already open around
-    // it; the parser itself keeps its state on the heap, so stopping here bounds both the tree
-    // and every recursive walk over it later.
-    const Json::parser_callback_t bound = [](int depth, Json::parse_event_t event, Json&) {
-        if ((event == Json::parse_event_t::object_start ||
-             event == Json::parse_event_t::array_start) &&
-            depth >= import_max_nesting) {
-            throw TooDeep{};
+    void finish() {
+        const std::scoped_lock lock(m_mutex);
+        m_finished = true;
+        m_changed.notify_all();
+    }
+    // The taker's side: the next batch, or nothing once the parser has finished; the last one
+    // given back at once.
+    std::optional<Batch> pop(std::optional<Batch>& done) {
+        std::unique_lock lock(m_mutex);
+        if (done) {
+            m_spent.push_back(std::move(*done));
+            done.reset();
+        }
+        m_changed.wait(lock, [&] { return !m_batches.empty() || m_finished; });
+        if (m_batches.empty()) {
+            return std::nullopt;
+        }
+        Batch batch = std::move(m_batches.front());
+        m_batches.pop_front();
+        m_changed.notify_all();
+        return batch;
+    }
+    void stop_taking() { m_stopped.store(true, std::memory_order_relaxed); }
+    [[nodiscard]] bool taking() const { return !m_stopped.load(std::memory_order_relaxed); }
+
+  private:
+    static constexpr std::size_t batches_ahead = 4;
+
+    std::mutex m_mutex;
+    std::condition_variable m_changed;
+    std::deque<Batch> m_batches;
+    std::vector<Batch> m_spent;
+    bool m_finished = false;
+    std::atomic<bool> m_stopped{false};
+};
+
+// The parser's events, turned into one value per element of the top-level `entries` list and
+// nothing for the rest of the document: only the open arrays and objects are counted there.
+class EntryEvents {
+  public:
+    EntryEvents(ElementQueue& queue, std::string_view file) : m_queue(queue), m_file(file) {}
+
+    bool null() { return scalar(nullptr); }
+    bool boolean(bool value) { return scalar(value); }
+    bool number_integer(Json::number_integer_t value) { return scalar(value); }
+    bool number_unsigned(Json::number_unsigned_t value) { return scalar(value); }
+    bool number_float(Json::number_float_t value, const Json::string_t& /*written*/) {
+        return scalar(value);
+    }
+    bool string(Json::string_t& value) {
+        if (building()) {
+            return placed(Json(value));
+        }
+        return scalar(nullptr);
+    }
+    // JSON text holds no binary values; the parser never gives one.
+    bool binary(Json::binary_t& /*value*/) { return scalar(nullptr); }
+
+    bool start_object(std::size_t /*elements*/) { return open(Json::value_t::object); }
+    bool start_array(std::size_t /*elements*/) { return open(Json::value_t::array); }
+    bool end_object() { return close(); }
+    bool end_array() { return close(); }
+
+    bool key(Json::string_t& name) {
+        if (building()) {
+            m_slot = &m_open.back()->get_ref<Json::object_t&>()[name];
+        } else if (m_depth == 1 && m_top_object) {
+            m_entries_next = name == "entries";
         }
         return true;
-    };
-    try {
-        return Json::parse(text, bound);
-    } catch (const TooDeep&) {
-        const std::size_t at = too_deep_at(text).value_or(0);
-        return std::unexpected(
-            line_reason(file, line_at(text, at),
-                        "JSON 嵌套超过 " + std::to_string(import_max_nesting) + " 层"));
-    } catch (const Json::parse_error& error) {
-        // The byte count is of the last byte read, from 1.
-        const std::size_t at = error.byte > 0 ? error.byte - 1 : 0;
-        return std::unexpected(line_reason(file, line_at(text, at), "不是有效的 JSON"));
-    } catch (const Json::exception&) {
-        // A number too large for any type, which the parser reports without a place.
-        return std::unexpected(std::string(file) + ": 不是有效的 JSON");
-    } catch (const std::bad_alloc&) {
-        return std::unexpected(std::string(file) + ": 内存不足，无法读取");
     }
+
+    bool parse_error(std::size_t position, const std::string& /*token*/,
+                     const nlohmann::detail::exception& error) {
+        // A number too large for any type is reported without a place.
+        if (dynamic_cast<const Json::parse_error*>(&error) != nullptr) {
+            m_error_at = position;
+        }
+        return false;
+    }
+
+    // Hands over what is left of the last batch.
+    void flush() {
+        if (!m_batch.empty()) {
+            m_queue.push(std::move(m_batch));
+            m_batch.clear();
+        }
+    }
+
+    [[nodiscard]] bool too_deep() const { return m_too_deep; }
+    [[nodiscard]] std::optional<std::size_t> error_at() const { return m_error_at; }
+    [[nodiscard]] bool listed() const { return m_listed; }
+    std::optional<std::string>& refusal() { return m_refusal; }
+
+  private:
+    // Whether the value that starts now is part of an element of the list.
+    [[nodiscard]] bool building() const { return m_in_entries && m_depth >= 2 && !m_skipping; }
+
+    // A value starts where the depth stands now: the document, a member of the top-level
+    // object, or a part of an element.
+    void starting(Json::value_t kind) {
+        if (m_depth == 0) {
+            m_top_object = kind == Json::value_t::object;
+        } else if (m_depth == 1 && m_entries_next) {
+            m_entries_next = false;
+            // Which of two lists would count is for no reader to guess: the document is refused.
+            if (m_entries_members++ > 0 && !m_refusal) {
+                m_refusal = std::string(m_file) + ": 有不止一个 entries 列表，不是日记的导出";
+                m_skipping = true;
+            }
+            m_listed = kind == Json::value_t::array;
+            m_in_entries = m_listed;
+        }
+    }
+
+    // Puts a value of an element where the events say it goes; the element handed over once
+    // whole.
+    bool placed(Json&& value) {
+        Json* at = nullptr;
+        if (m_open.empty()) {
+            m_element = std::move(value);
+            at = &m_element;
+        } else if (Json& parent = *m_open.back(); parent.is_array()) {
+            auto& items = parent.get_ref<Json::array_t&>();
+            items.push_back(std::move(value));
+            at = &items.back();
+        } else {
+            *m_slot = std::move(value);
+            at = m_slot;
+        }
+        if (at->is_structured()) {
+            m_open.push_back(at);
+        } else if (m_open.empty()) {
+            deliver();
+        }
+        return true;
+    }
+
+    template <typename Value>
+    bool scalar(Value&& value) {
+        if (building()) {
+            return placed(Json(std::forward<Value>(value)));
+        }
+        starting(Json::value_t::null);
+        return true;
+    }
+
+    bool open(Json::value_t kind) {
+        // Counted as the parser opens each, so that stopping here bounds both the element and
+        // every recursive walk over it later.
+        if (m_depth >= import_max_nesting) {
+            m_too_deep = true;
+            return false;
+        }
+        const bool part = building();
+        if (!part) {
+            starting(kind);
+        }
+        ++m_depth;
+        return part ? placed(Json(kind)) : true;
+    }
+
+    bool close() {
+        --m_depth;
+        if (m_in_entries && m_depth >= 2 && !m_open.empty()) {
+            m_open.pop_back();
+            if (m_open.empty()) {
+                deliver();
+            }
+            return true;
+        }
+        if (m_depth == 1) {
+            m_in_entries = false;
+        }
+        return true;
+    }
+
+    // Only between elements does the building stop, so no element is handed over in part.
+    void deliver() {
+        m_batch.push_back(std::move(m_element));
+        m_element = nullptr;
+        if (m_batch.size() >= ElementQueue::batch_size) {
+            flush();
+            m_batch.reserve(ElementQueue::batch_size);
+        }
+        m_skipping = m_skipping || !m_queue.taking();
+    }
+
+    ElementQueue& m_queue;
+    std::string_view m_file;
+    int m_depth = 0;
+    bool m_top_object = false;
+    bool m_entries_next = false;
+    bool m_in_entries = false;
+    bool m_listed = false;
+    bool m_skipping = false;
+    std::size_t m_entries_members = 0;
+    Json m_element;
+    std::vector<Json*> m_open;
+    Json* m_slot = nullptr;
+    ElementQueue::Batch m_batch;
+    bool m_too_deep = false;
+    std::optional<std::size_t> m_error_at;
+    std::optional<std::string> m_refusal;
+};
+
+}  // namespace
+
+Decoded<bool> read_json_entries(std::string_view text, std::string_view file,
+                                const JsonEntryTaker& take) {
+    ElementQueue queue;
+    EntryEvents events(queue, file);
+    bool read = false;
+    std::exception_ptr parser_failed;
+    std::optional<std::string> refused;
+    std::exception_ptr thrown;
+    {
+        // The parser reads on while the taker turns the elements before into entries; the
+        // taker stays on the calling thread, so that it needs to share nothing.
+        const std::jthread parser([&] {
+            try {
+                read = Json::sax_parse(text, &events);
+                events.flush();
+            } catch (...) {
+                parser_failed = std::current_exception();
+            }
+            queue.finish();
+        });
+        std::size_t index = 0;
+        // Every batch is taken off, even after a reason, so that the parser never waits for
+        // room that would not come.
+        std::optional<ElementQueue::Batch> batch;
+        while ((batch = queue.pop(batch))) {
+            for (const Json& element : *batch) {
+                if (!refused && !thrown) {
+                    try {
+                        if (auto taken = take(element, index); !taken) {
+                            refused = std::move(taken).error();
+                            queue.stop_taking();
+                        }
+                    } catch (...) {
+                        thrown = std::current_exception();
+                        queue.stop_taking();
+                    }
+                }
+                ++index;
+            }
+        }
+    }
+    if (thrown) {
+        std::rethrow_exception(thrown);
+    }
+    if (parser_failed) {
+        try {
+            std::rethrow_exception(parser_failed);
+        } catch (const std::bad_alloc&) {
+            return std::unexpected(std::string(file) + ": 内存不足，无法读取");
+        }
+    }
+    if (!read) {
+        // The parser checks the UTF-8 of every string and takes no other byte beyond ASCII, so
+        // text it reads whole is good; the first bad byte is looked for only once it stops,
+        // and comes before what stopped it.
+        TRY(check_text(text, file));
+        if (events.too_deep()) {
+            const std::size_t at = too_deep_at(text).value_or(0);
+            return std::unexpected(
+                line_reason(file, line_at(text, at),
+                            "JSON 嵌套超过 " + std::to_string(import_max_nesting) + " 层"));
+        }
+        if (const auto position = events.error_at()) {
+            // The count is of the bytes read, the last of them the one at fault.
+            const std::size_t at = *position > 0 ? *position - 1 : 0;
+            return std::unexpected(line_reason(file, line_at(text, at), "不是有效的 JSON"));
+        }
+        return std::unexpected(std::string(file) + ": 不是有效的 JSON");
+    }
+    if (refused) {
+        return std::unexpected(std::move(*refused));
+    }
+    if (auto& refusal = events.refusal()) {
+        return std::unexpected(std::move(*refusal));
+    }
+    return events.listed();
 }
 
 bool has_json_extension(std::string_view name) {

@@ -52,24 +52,19 @@ std::string minute_text(seconds time_of_day) {
 Decoded<Journal> read_export(const SourceFiles& files, const SourceFiles::File& file,
                              const JournalContext& context) {
     const std::string text = TRY(files.read(file.name, import_max_text_bytes));
-    const Json document = TRY(parse_journal_json(text, file.name));
-    const auto entries = document.is_object() ? document.find("entries") : document.end();
-    if (entries == document.end() || !entries->is_array()) {
-        return std::unexpected(file.name + ": 没有 entries 列表，不是日记的导出");
-    }
     const TimeZone zone = TimeZone::local();
     Journal journal;
     journal.format = JournalFormat::Jrnl;
     // How many entries of each minute came before, for the identity of the next one.
     std::map<std::string, std::size_t, std::less<>> of_minute;
-    for (std::size_t index = 0; index < entries->size(); ++index) {
+    const auto take = [&](const Json& entry, std::size_t index) -> Decoded<void> {
         TRY(count_json_entry(journal, file.name));
-        const Json& entry = (*entries)[index];
-        const std::string which = file.name + " 的第 " + std::to_string(index + 1) + " 个条目";
         const std::string* date_written = json_text(entry, "date");
         if (date_written == nullptr) {
-            journal.skipped.push_back({.what = which, .why = "没有日期"});
-            continue;
+            journal.skipped.push_back(
+                {.what = file.name + " 的第 " + std::to_string(index + 1) + " 个条目",
+                 .why = "没有日期"});
+            return {};
         }
         const auto date = parse_date(*date_written);
         if (!date) {
@@ -127,6 +122,11 @@ Decoded<Journal> read_export(const SourceFiles& files, const SourceFiles::File& 
         // export changes nothing and a newer one updates what differs.
         made.updated_at = instant_text(std::max(created, file.modified));
         journal.entries.push_back(std::move(made));
+        return {};
+    };
+    const bool listed = TRY(read_json_entries(text, file.name, take));
+    if (!listed) {
+        return std::unexpected(file.name + ": 没有 entries 列表，不是日记的导出");
     }
     return journal;
 }

@@ -143,6 +143,16 @@ void append_line(std::string& out, std::string_view line) {
     std::optional<std::map<std::size_t, std::vector<std::size_t>>> runs;
     std::size_t i = 0;
     while (i < line.size()) {
+        // Text up to the next backslash or backtick goes over as it is, in one piece.
+        std::size_t plain = i;
+        while (plain < line.size() && line[plain] != '\\' && line[plain] != '`') {
+            ++plain;
+        }
+        out.append(line.substr(i, plain - i));
+        i = plain;
+        if (i >= line.size()) {
+            break;
+        }
         const char c = line[i];
         if (c == '\\' && i + 1 < line.size() && is_punctuation(line[i + 1])) {
             if (keeps_escape(line, i, start)) {
