@@ -13,7 +13,7 @@ packages=(
   xvfb xauth x11-utils xdotool webkit2gtk-driver imagemagick curl dbus-daemon libglib2.0-bin
   librsvg2-bin icnsutils dpkg-dev lintian desktop-file-utils appstream man-db
   syncthing libvips-dev libvips-tools zip unzip
-  libyaml-dev libhowardhinnant-date-dev rednotebook poppler-utils
+  libyaml-dev libhowardhinnant-date-dev tzdata rednotebook
 )
 # The page is built with Node.js; the machine's own is used when it has one.
 command -v npm >/dev/null || packages+=(nodejs npm)
