@@ -5,6 +5,7 @@
 #include "import/journal_entries.hpp"
 #include "import/journal_text.hpp"
 #include "import/journal_time.hpp"
+#include "import/txt2tags_hashtags.hpp"
 #include "import/txt2tags_markdown.hpp"
 #include "import/yaml_tree.hpp"
 

@@ -1,6 +1,7 @@
 // Any text as a day of the GTK diary: the conversion to Markdown, the title and the hashtags
 // never crash, and what they make of UTF-8 text is UTF-8 text.
 #include "base/utf8.hpp"
+#include "import/txt2tags_hashtags.hpp"
 #include "import/txt2tags_markdown.hpp"
 
 #include <cstddef>

@@ -3,6 +3,7 @@
 #include "import/txt2tags_markdown.hpp"
 
 #include "base/utf8.hpp"
+#include "import/txt2tags_hashtags.hpp"
 
 #include <gtest/gtest.h>
 
