@@ -189,24 +189,29 @@ class EntryEvents {
     // Puts a value of an element where the events say it goes; the element handed over once
     // whole.
     bool placed(Json&& value) {
-        Json* at = nullptr;
-        if (m_open.empty()) {
-            m_element = std::move(value);
-            at = &m_element;
-        } else if (Json& parent = *m_open.back(); parent.is_array()) {
-            auto& items = parent.get_ref<Json::array_t&>();
-            items.push_back(std::move(value));
-            at = &items.back();
-        } else {
-            *m_slot = std::move(value);
-            at = m_slot;
-        }
-        if (at->is_structured()) {
-            m_open.push_back(at);
+        Json& at = put(std::move(value));
+        if (at.is_structured()) {
+            m_open.push_back(&at);
         } else if (m_open.empty()) {
             deliver();
         }
         return true;
+    }
+
+    // The value in its place: the element itself, the next item of the open array, or the
+    // member of the open object whose key came last.
+    Json& put(Json&& value) {
+        if (m_open.empty()) {
+            m_element = std::move(value);
+            return m_element;
+        }
+        if (Json& parent = *m_open.back(); parent.is_array()) {
+            auto& items = parent.get_ref<Json::array_t&>();
+            items.push_back(std::move(value));
+            return items.back();
+        }
+        *m_slot = std::move(value);
+        return *m_slot;
     }
 
     template <typename Value>
