@@ -321,7 +321,7 @@ std::string Reading::with_photos(std::string_view text,
 }
 
 Decoded<void> Reading::read_entry(const Json& entry, std::string_view file, std::size_t index) {
-    TRY(count_json_entry(m_journal, file));
+    TRY(count_entry(m_journal, file));
     const std::string* uuid = json_text(entry, "uuid");
     if (uuid == nullptr || uuid->empty()) {
         m_journal.skipped.push_back(

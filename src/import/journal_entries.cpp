@@ -29,28 +29,17 @@ std::string derived_uuid(std::string_view domain, std::string_view identity) {
     return uuid_text(bytes);
 }
 
-// Whether a date or an instant written "YYYY-..." falls in the years an import takes, read from
-// its text: an instant is parsed to the nanosecond only once it is known to fit.
-bool year_taken(std::string_view text) {
-    if (text.size() < 5 || text[4] != '-' ||
-        !std::ranges::all_of(text.substr(0, 4), is_ascii_digit)) {
-        return false;
-    }
-    int year = 0;
-    for (const char digit : text.substr(0, 4)) {
-        year = year * 10 + (digit - '0');
-    }
-    return year >= import_first_year && year <= import_last_year;
-}
-
-// The entry's date a real day and its instants real moments, all within the years an import takes.
+// The entry's date a real day and its instants real moments, all within the years an import
+// takes; an instant beyond the clock's own years does not parse at all.
 Decoded<void> check_dates(const DiaryEntry& entry) {
-    if (!year_taken(entry.date) || !year_taken(entry.created_at) || !year_taken(entry.updated_at) ||
-        !parse_date(entry.date) || !parse_rfc3339(entry.created_at) ||
-        !parse_rfc3339(entry.updated_at)) {
-        return std::unexpected(entry_label(entry) + " 的日期不在 " +
-                               std::to_string(import_first_year) + " 年至 " +
-                               std::to_string(import_last_year) + " 年之间");
+    const auto in_years = [](std::string_view text) {
+        const auto instant = parse_rfc3339(text);
+        return instant && in_imported_years(std::chrono::year_month_day{
+                              std::chrono::floor<std::chrono::days>(*instant)});
+    };
+    if (!parse_date(entry.date) || !in_years(entry.created_at) || !in_years(entry.updated_at)) {
+        return std::unexpected(entry_label(entry) + " 的日期不在 " + imported_years_text() +
+                               "之间");
     }
     return {};
 }
@@ -133,12 +122,13 @@ Decoded<void> check_text(std::string_view text, std::string_view file) {
     return std::unexpected(line_reason(file, line, "不是有效的 UTF-8 文本"));
 }
 
-Decoded<void> count_entry(const Journal& journal, std::string_view file, std::size_t line) {
-    if (journal.entries.size() >= import_max_entries) {
-        return std::unexpected(line_reason(
-            file, line, "条目超过 " + std::to_string(import_max_entries) + " 篇，无法一次导入"));
+Decoded<void> count_entry(const Journal& journal, std::string_view file,
+                          std::optional<std::size_t> line) {
+    if (journal.entries.size() < import_max_entries) {
+        return {};
     }
-    return {};
+    const std::string what = "条目超过 " + std::to_string(import_max_entries) + " 篇，无法一次导入";
+    return std::unexpected(line ? line_reason(file, *line, what) : std::string(file) + ": " + what);
 }
 
 Decoded<void> settle_journal(Journal& journal) {

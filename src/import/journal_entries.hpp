@@ -4,6 +4,7 @@
 #include "import/journal.hpp"
 
 #include <cstddef>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,9 +32,11 @@ std::string line_reason(std::string_view file, std::size_t line, std::string_vie
 // The reason for a file that is not UTF-8 text, naming the line of the first bad byte.
 Decoded<void> check_text(std::string_view text, std::string_view file);
 
-// Counts one more entry of the journal before it is added; the reason, naming the file and the
-// line, once there would be more than an import takes.
-Decoded<void> count_entry(const Journal& journal, std::string_view file, std::size_t line);
+// Counts one more entry of the journal before it is added; the reason, naming the file and, where
+// the entry has one (not an element of a JSON document already read), its line, once there would
+// be more than an import takes.
+Decoded<void> count_entry(const Journal& journal, std::string_view file,
+                          std::optional<std::size_t> line = std::nullopt);
 
 // The journal made ready to merge: entries of one id kept once (the one changed last, the others
 // reported), photos listed once, every text checked as UTF-8, every date and instant a real one

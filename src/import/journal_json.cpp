@@ -373,23 +373,6 @@ bool has_json_extension(std::string_view name) {
     });
 }
 
-bool in_imported_years(std::chrono::year_month_day day) {
-    return day.year() >= std::chrono::year(import_first_year) &&
-           day.year() <= std::chrono::year(import_last_year);
-}
-
-std::string imported_years_text() {
-    return std::to_string(import_first_year) + " 至 " + std::to_string(import_last_year) + " 年";
-}
-
-Decoded<void> count_json_entry(const Journal& journal, std::string_view file) {
-    if (journal.entries.size() >= import_max_entries) {
-        return std::unexpected(std::string(file) + ": 条目超过 " +
-                               std::to_string(import_max_entries) + " 篇，无法一次导入");
-    }
-    return {};
-}
-
 const std::string* json_text(const Json& object, std::string_view key) {
     if (!object.is_object()) {
         return nullptr;

@@ -19,15 +19,6 @@ inline constexpr std::string_view starred_tag = "星标";
 // Whether a file's name ends ".json", in any case.
 bool has_json_extension(std::string_view name);
 
-// Whether a day falls in the years an import takes, so that a reader can name the entry that
-// does not; and those years as a reason says them, "1700 至 2200 年".
-bool in_imported_years(std::chrono::year_month_day day);
-std::string imported_years_text();
-
-// Refused once the journal already holds as many entries as an import takes; the reason names
-// the file, since a JSON document has no line an entry starts on once it is read.
-Decoded<void> count_json_entry(const Journal& journal, std::string_view file);
-
 // Takes one element of a journal's `entries` list, with its place in the list from 0; a reason
 // ends the reading.
 using JsonEntryTaker = std::function<Decoded<void>(const nlohmann::json& entry, std::size_t index)>;

@@ -86,6 +86,14 @@ std::string local_date_text(local_seconds local) {
     return date_text(year_month_day{floor<days>(local)});
 }
 
+bool in_imported_years(year_month_day day) {
+    return day.year() >= year(import_first_year) && day.year() <= year(import_last_year);
+}
+
+std::string imported_years_text() {
+    return std::to_string(import_first_year) + " 至 " + std::to_string(import_last_year) + " 年";
+}
+
 std::optional<year_month_day> parse_date(std::string_view text) {
     if (text.size() != 10 || (text[4] != '-' && text[4] != '/' && text[4] != '.') ||
         text[7] != text[4]) {
@@ -94,12 +102,11 @@ std::optional<year_month_day> parse_date(std::string_view text) {
     const auto y = number(text.substr(0, 4));
     const auto m = number(text.substr(5, 2));
     const auto d = number(text.substr(8, 2));
-    if (!y || !m || !d || *y < static_cast<unsigned>(import_first_year) ||
-        *y > static_cast<unsigned>(import_last_year)) {
+    if (!y || !m || !d) {
         return std::nullopt;
     }
     const year_month_day date{year(static_cast<int>(*y)), month(*m), day(*d)};
-    if (!date.ok()) {
+    if (!date.ok() || !in_imported_years(date)) {
         return std::nullopt;
     }
     return date;

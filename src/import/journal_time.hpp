@@ -37,6 +37,10 @@ std::string instant_text(std::chrono::sys_seconds instant);
 // The calendar date of a local time, "%Y-%m-%d".
 std::string local_date_text(std::chrono::local_seconds local);
 
+// Whether the day falls in the years an import takes (1700 to 2200), and those years in words.
+bool in_imported_years(std::chrono::year_month_day day);
+std::string imported_years_text();
+
 // A date written "YYYY-MM-DD" (also with "/" or "." between) in the years an import takes (1700 to
 // 2200); nothing for any other text, an impossible date or one of another year.
 std::optional<std::chrono::year_month_day> parse_date(std::string_view text);

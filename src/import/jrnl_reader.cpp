@@ -58,7 +58,7 @@ Decoded<Journal> read_export(const SourceFiles& files, const SourceFiles::File& 
     // How many entries of each minute came before, for the identity of the next one.
     std::map<std::string, std::size_t, std::less<>> of_minute;
     const auto take = [&](const Json& entry, std::size_t index) -> Decoded<void> {
-        TRY(count_json_entry(journal, file.name));
+        TRY(count_entry(journal, file.name));
         const std::string* date_written = json_text(entry, "date");
         if (date_written == nullptr) {
             journal.skipped.push_back(
