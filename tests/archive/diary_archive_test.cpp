@@ -27,23 +27,8 @@ using namespace std::chrono_literals;
 
 constexpr std::string_view an_id = "0f8fad5b-d9cb-469f-a165-70867728950e";
 
-class Diary {
+class Diary : public TestDiary {
   public:
-    Diary() { ok("setup_master_password", {{"password", "pw"}}); }
-
-    Json ok(std::string_view command, const Json& args = Json::object()) {
-        const Reply reply = app.call(command, args);
-        EXPECT_EQ(reply.outcome, Reply::Outcome::Resolved) << command << ": " << reply.payload;
-        return reply.outcome == Reply::Outcome::Resolved ? Json::parse(reply.payload) : Json();
-    }
-
-    // The error's text; an answer fails the test.
-    std::string refused(std::string_view command, const Json& args) {
-        const Reply reply = app.call(command, args);
-        EXPECT_EQ(reply.outcome, Reply::Outcome::Rejected) << command << ": " << reply.payload;
-        return reply.payload;
-    }
-
     std::string add_photo(const std::string& image) {
         return ok("add_photo", {{"data", image_data(image)}})["id"];
     }
@@ -66,8 +51,6 @@ class Diary {
         std::ranges::sort(names);
         return names;
     }
-
-    TestApp app;
 };
 
 Json entries_by_id(Diary& diary) {

@@ -172,4 +172,21 @@ Reply rejected(std::string_view text) {
     return Reply::rejected(std::string(text));
 }
 
+TestDiary::TestDiary() {
+    ok("setup_master_password", {{"password", "pw"}});
+}
+
+nlohmann::json TestDiary::ok(std::string_view command, const nlohmann::json& args) {
+    const Reply reply = app.call(command, args);
+    EXPECT_EQ(reply.outcome, Reply::Outcome::Resolved) << command << ": " << reply.payload;
+    return reply.outcome == Reply::Outcome::Resolved ? nlohmann::json::parse(reply.payload)
+                                                     : nlohmann::json();
+}
+
+std::string TestDiary::refused(std::string_view command, const nlohmann::json& args) {
+    const Reply reply = app.call(command, args);
+    EXPECT_EQ(reply.outcome, Reply::Outcome::Rejected) << command << ": " << reply.payload;
+    return reply.payload;
+}
+
 }  // namespace quillnest::testing

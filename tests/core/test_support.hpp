@@ -105,6 +105,20 @@ class TestApp {
     std::unique_ptr<AppState> m_state;
 };
 
+// A diary just set up with the password "pw", driven through its commands.
+class TestDiary {
+  public:
+    TestDiary();
+
+    // The command's answer, parsed; a refusal fails the test (and answers null).
+    nlohmann::json ok(std::string_view command,
+                      const nlohmann::json& args = nlohmann::json::object());
+    // The command's error text; an answer fails the test.
+    std::string refused(std::string_view command, const nlohmann::json& args);
+
+    TestApp app;
+};
+
 Reply resolved(std::string_view json);
 Reply rejected(std::string_view text);
 

@@ -22,25 +22,12 @@ namespace fs = std::filesystem;
 using ::testing::HasSubstr;
 using ::testing::StartsWith;
 
-class Diary {
+class Diary : public TestDiary {
   public:
     explicit Diary(bool sealed = false) {
-        ok("setup_master_password", {{"password", "pw"}});
         if (sealed) {
             ok("set_encryption", {{"enabled", true}});
         }
-    }
-
-    Json ok(std::string_view command, const Json& args = Json::object()) {
-        const Reply reply = app.call(command, args);
-        EXPECT_EQ(reply.outcome, Reply::Outcome::Resolved) << command << ": " << reply.payload;
-        return reply.outcome == Reply::Outcome::Resolved ? Json::parse(reply.payload) : Json();
-    }
-
-    std::string refused(std::string_view command, const Json& args) {
-        const Reply reply = app.call(command, args);
-        EXPECT_EQ(reply.outcome, Reply::Outcome::Rejected) << command << ": " << reply.payload;
-        return reply.payload;
     }
 
     Json entries() { return ok("get_entries"); }
@@ -53,8 +40,6 @@ class Diary {
         }
         return count;
     }
-
-    TestApp app;
 };
 
 Json only(const Json& entries, std::string_view title) {

@@ -555,22 +555,8 @@ TEST(MarkdownReader, TextThatIsNotUtf8RefusesTheJournalNamingTheLine) {
     EXPECT_EQ(journal.error(), "2024-03-02.txt 第 2 行: 不是有效的 UTF-8 文本");
 }
 
-class Diary {
+class Diary : public TestDiary {
   public:
-    Diary() { ok("setup_master_password", {{"password", "pw"}}); }
-
-    Json ok(std::string_view command, const Json& args = Json::object()) {
-        const Reply reply = app.call(command, args);
-        EXPECT_EQ(reply.outcome, Reply::Outcome::Resolved) << command << ": " << reply.payload;
-        return reply.outcome == Reply::Outcome::Resolved ? Json::parse(reply.payload) : Json();
-    }
-
-    std::string refused(std::string_view command, const Json& args) {
-        const Reply reply = app.call(command, args);
-        EXPECT_EQ(reply.outcome, Reply::Outcome::Rejected) << command << ": " << reply.payload;
-        return reply.payload;
-    }
-
     void write(const Json& request) { ok("create_entry", {{"req", request}}); }
 
     std::vector<DiaryEntry> entries() {
@@ -590,8 +576,6 @@ class Diary {
         std::ranges::sort(entries, {}, &DiaryEntry::id);
         return entries;
     }
-
-    TestApp app;
 };
 
 std::string reference(const std::string& id) {
