@@ -54,15 +54,11 @@ bool is_month_file(std::string_view name) {
 // with its metadata or lists entries with uuids; the command-line journal's has bodies.
 std::optional<JournalFormat> json_format(const SourceFiles& files, std::string_view name) {
     constexpr std::size_t head_bytes = std::size_t{64} * 1024;
-    const SourceFiles::File* file = files.find(name);
-    if (file == nullptr || file->size > import_max_text_bytes) {
-        return std::nullopt;
-    }
-    auto text = files.read(name, import_max_text_bytes);
+    const auto text = files.read_head(name, head_bytes);
     if (!text) {
         return std::nullopt;
     }
-    const std::string_view head = std::string_view(*text).substr(0, head_bytes);
+    const std::string_view head = *text;
     if (head.find("\"metadata\"") != std::string_view::npos ||
         head.find("\"uuid\"") != std::string_view::npos) {
         return JournalFormat::DayOne;

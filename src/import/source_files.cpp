@@ -234,6 +234,26 @@ Decoded<std::string> SourceFiles::read(std::string_view name, std::size_t max_by
     return bytes;
 }
 
+Decoded<std::string> SourceFiles::read_head(std::string_view name, std::size_t count) const {
+    if (is_archive()) {
+        auto whole = read(name, import_max_text_bytes);
+        if (whole && whole->size() > count) {
+            whole->resize(count);
+        }
+        return whole;
+    }
+    if (find(name) == nullptr) {
+        return std::unexpected(std::string(name) + " 不在其中");
+    }
+    const auto& folder = std::get<FolderSource>(m_source->place);
+    auto head = read_file_head(folder.root / fs::path(std::string(name)), count);
+    if (!head) {
+        return std::unexpected(std::string(name) +
+                               ": 无法读取: " + system_words(head.error().error_number));
+    }
+    return std::move(*head);
+}
+
 Decoded<std::string> SourceFiles::read_outside(const fs::path& path, std::size_t max_bytes) {
     auto bytes = read_foreign_file(path, max_bytes);
     if (bytes) {

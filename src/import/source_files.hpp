@@ -48,6 +48,10 @@ class SourceFiles {
     // total a journal's text reads may add up to is kept by the caller.
     [[nodiscard]] Decoded<std::string> read(std::string_view name, std::size_t max_bytes) const;
 
+    // At most the first `count` bytes of the file, for telling what it is without reading it all;
+    // an archive's member is unpacked up to the largest text file an import reads.
+    [[nodiscard]] Decoded<std::string> read_head(std::string_view name, std::size_t count) const;
+
     // A file the journal links to outside itself (an absolute path on this computer), read as
     // any other: a regular file of at most `max_bytes`, without following a link.
     static Decoded<std::string> read_outside(const std::filesystem::path& path,
