@@ -38,9 +38,6 @@ Result<void> take_new_photos(PhotoIntake& intake, const OpenedArchive& archive) 
         if (!bytes) {
             return AppError::import_failed(bytes.error());
         }
-        if (auto counted = intake.count(bytes->size()); !counted) {
-            return AppError::import_failed(counted.error());
-        }
         if (auto taken = intake.take(id, *bytes); !taken) {
             if (taken.error().kind() != AppError::Kind::PhotoUnreadable) {
                 return std::move(taken).error();

@@ -36,9 +36,6 @@ Result<void> take_photos(PhotoIntake& intake, const OpenedJournal& opened,
             skipped.push_back({.what = photo.name, .why = "无法读取: " + bytes.error()});
             continue;
         }
-        if (auto counted = intake.count(bytes->size()); !counted) {
-            return AppError::import_failed(counted.error());
-        }
         auto taken = intake.take(photo.id, *bytes);
         if (!taken) {
             if (taken.error().kind() != AppError::Kind::PhotoUnreadable) {

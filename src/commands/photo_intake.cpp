@@ -19,16 +19,12 @@ bool PhotoIntake::holds(std::string_view id) const {
     return m_state->photos.holds(id);
 }
 
-Decoded<void> PhotoIntake::count(std::uint64_t bytes) {
-    m_read += bytes;
-    if (m_read > import_max_total_photo_bytes) {
-        return std::unexpected("图片合计超过 " +
-                               std::to_string(import_max_total_photo_bytes >> 30U) + " GB");
-    }
-    return {};
-}
-
 Result<void> PhotoIntake::take(const std::string& id, std::string_view bytes) {
+    m_read += bytes.size();
+    if (m_read > import_max_total_photo_bytes) {
+        return AppError::import_failed("图片合计超过 " +
+                                       std::to_string(import_max_total_photo_bytes >> 30U) + " GB");
+    }
     const DecodedPhoto photo = TRY(m_state->photo_decoder.decode_bytes(bytes));
     TRY(m_state->photos.put(id, photo, m_photo_key ? &*m_photo_key : nullptr));
     m_stored.push_back(id);

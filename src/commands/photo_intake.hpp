@@ -21,10 +21,8 @@ class PhotoIntake {
 
     // Whether the diary already holds the photo, so that its bytes need not even be read.
     [[nodiscard]] bool holds(std::string_view id) const;
-    // Counts bytes read for the import's photos; the reason once they pass the import's total.
-    Decoded<void> count(std::uint64_t bytes);
-
-    // Decodes and stores the photo. A photo that does not decode is the decoder's failure,
+    // Counts the photo's bytes towards the import's total, then decodes and stores it. Past the
+    // total the answer is the import's failure; a photo that does not decode is the decoder's,
     // `PhotoUnreadable`; any failure to store is the store's.
     Result<void> take(const std::string& id, std::string_view bytes);
 
