@@ -24,11 +24,14 @@ Xvfb -displayfd "$display_fd" -screen 0 1280x900x24 -nolisten tcp >"$scratch/xvf
 pids+=($!)
 read -r -t 10 display <&"$display_fd" || { echo "Xvfb did not start" >&2; cat "$scratch/xvfb.log" >&2; exit 1; }
 
-# A port that nothing listens on yet.
+# A port that nothing listens on yet, below the range the kernel hands out to outgoing
+# connections: one of those (the Syncthing test's, running beside) can hold a port that nothing
+# listens on, and the driver then cannot listen there.
 free_port() {
-  local port
+  local port lowest
+  read -r lowest _ </proc/sys/net/ipv4/ip_local_port_range
   while :; do
-    port=$(shuf -i 20000-60000 -n 1)
+    port=$(shuf -i 20000-$((lowest - 1)) -n 1)
     (: <"/dev/tcp/127.0.0.1/$port") 2>/dev/null || { echo "$port"; return; }
   done
 }
