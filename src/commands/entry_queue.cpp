@@ -27,8 +27,11 @@ void EntryQueue::send(Batch batch) {
     if (!batch.restart && batch.entries.empty()) {
         return;
     }
+    // Freed once the lock is let go.
+    std::vector<Batch> spent;
     std::unique_lock lock(m_mutex);
     m_changed.wait(lock, [&] { return m_abandoned || m_batches.size() < batches_held; });
+    spent.swap(m_spent);
     if (m_abandoned) {
         return;
     }
@@ -36,8 +39,12 @@ void EntryQueue::send(Batch batch) {
     m_changed.notify_all();
 }
 
-std::optional<EntryQueue::Batch> EntryQueue::next() {
+std::optional<EntryQueue::Batch> EntryQueue::next(std::optional<Batch>& done) {
     std::unique_lock lock(m_mutex);
+    if (done) {
+        m_spent.push_back(std::move(*done));
+        done.reset();
+    }
     m_changed.wait(lock, [&] { return m_closed || !m_batches.empty(); });
     if (m_batches.empty()) {
         return std::nullopt;

@@ -13,7 +13,10 @@ namespace quillnest {
 
 // Entries handed from the thread that reads an import document to the thread that stores them,
 // a batch at a time. There is room for a bounded number of batches, so a slow writer holds the
-// reader back instead of letting the whole document pile up in memory.
+// reader back instead of letting the whole document pile up in memory. The batches the writer is
+// done with go back to be freed on the reader's thread, where their entries were made: memory
+// freed on another thread than the one that took it goes back to the allocator slowly, and holds
+// up the reader's own allocations meanwhile.
 class EntryQueue final : public EntrySink {
   public:
     struct Batch {
@@ -29,8 +32,8 @@ class EntryQueue final : public EntrySink {
     void close();
 
     // The writer's side: the next batch, waiting for it; nothing once the queue is closed and
-    // every batch taken.
-    std::optional<Batch> next();
+    // every batch taken. The batch before, when there is one, is given back at once.
+    std::optional<Batch> next(std::optional<Batch>& done);
     // The writer stops taking batches: from now on the reader's entries are dropped at once,
     // so it never waits for room again and runs to the end of the document.
     void abandon();
@@ -45,6 +48,7 @@ class EntryQueue final : public EntrySink {
     std::mutex m_mutex;
     std::condition_variable m_changed;
     std::deque<Batch> m_batches;
+    std::vector<Batch> m_spent;
     bool m_closed = false;
     bool m_abandoned = false;
 };

@@ -40,18 +40,13 @@ std::string select_sql(const EntryColumns& columns) {
 // The statements of one import, prepared once for all its entries.
 class Merger {
   public:
-    // What a stored entry must differ in to be updated: every field, as the export document
-    // carries them; or every field but the time of its last change, for journals that keep none
-    // of their own and are given their file's.
-    enum class Compared { AllFields, AllButLastChange };
-
     static Result<Merger> prepare(Database::Locked& connection, const EntryColumns& columns,
-                                  WallTime now, Compared compared = Compared::AllFields) {
+                                  WallTime now, MergeRule rule = MergeRule::AllFields) {
         Merger merger(connection, TRY(connection.prepare(select_sql(columns))),
                       TRY(connection.prepare(insert_sql(columns))),
                       TRY(connection.prepare(update_sql(columns))));
         merger.m_columns = &columns;
-        merger.m_compared = compared;
+        merger.m_rule = rule;
         if (TRY(sync_store::recording(connection))) {
             merger.m_syncing_since = now;
         }
@@ -106,7 +101,7 @@ class Merger {
         if (same_fields(stored, entry) || entry.updated_at <= stored.updated_at) {
             return Outcome::Unchanged;
         }
-        if (m_compared == Compared::AllButLastChange && same_but_last_change(stored, entry)) {
+        if (m_rule == MergeRule::AllButLastChange && same_but_last_change(stored, entry)) {
             return Outcome::Unchanged;
         }
         return Outcome::Updated;
@@ -139,7 +134,7 @@ class Merger {
 
     Database::Locked* m_connection;
     const EntryColumns* m_columns = nullptr;
-    Compared m_compared = Compared::AllFields;
+    MergeRule m_rule = MergeRule::AllFields;
     // The import's instant, when the diary syncs.
     std::optional<WallTime> m_syncing_since;
     Statement m_select;
@@ -167,10 +162,11 @@ constexpr const char* back_to_import_start = "ROLLBACK TO import_start";
 
 // Stores the entries as the reader hands them over, until it has read the whole document.
 Result<void> merge_all(Database::Locked& connection, const EntryColumns& columns, EntryQueue& queue,
-                       ImportCounts& counts, WallTime now) {
+                       ImportCounts& counts, WallTime now, MergeRule rule) {
     TRY(connection.execute_batch(import_start));
-    Merger merger = TRY(Merger::prepare(connection, columns, now));
-    while (auto batch = queue.next()) {
+    Merger merger = TRY(Merger::prepare(connection, columns, now, rule));
+    std::optional<EntryQueue::Batch> batch;
+    while ((batch = queue.next(batch))) {
         if (batch->restart) {
             TRY(merger.reset());
             TRY(connection.execute_batch(back_to_import_start));
@@ -183,12 +179,11 @@ Result<void> merge_all(Database::Locked& connection, const EntryColumns& columns
     return {};
 }
 
-// One document read on a thread of its own while its entries are stored on the caller's.
+// One import read on a thread of its own while its entries are stored on the caller's.
 class Import {
   public:
-    Import(std::string_view json, EntryDefaults defaults)
-        : m_defaults(std::move(defaults)),
-          m_reading(std::async(std::launch::async, [this, json] { return read(json); })) {}
+    explicit Import(const EntryReader& read)
+        : m_read(read), m_reading(std::async(std::launch::async, [this] { return read_all(); })) {}
     Import(const Import&) = delete;
     Import& operator=(const Import&) = delete;
     Import(Import&&) = delete;
@@ -196,18 +191,18 @@ class Import {
     // Whatever ended the import early, the reader is let run to its end and waited for.
     ~Import() { m_queue.abandon(); }
 
-    // The writes of the whole import, as one transaction's body: a document found faulty after
-    // some of its entries were written takes them all back. A fault of the document is the
-    // answer even when writing failed too, as it would be had the document been read first.
+    // The writes of the whole import, as one transaction's body: an import found faulty after
+    // some of its entries were written takes them all back. A fault of the import is the answer
+    // even when writing failed too, as it would be had it been read first.
     Result<void> write(Database::Locked& connection, const EntryColumns& columns,
-                       ImportCounts& counts, WallTime now) {
-        auto written = merge_all(connection, columns, m_queue, counts, now);
-        TRY(document_verdict());
+                       ImportCounts& counts, WallTime now, MergeRule rule) {
+        auto written = merge_all(connection, columns, m_queue, counts, now, rule);
+        TRY(verdict());
         return written;
     }
 
-    // The document's verdict, for when the transaction could not even begin.
-    Result<void> document_verdict() {
+    // The reader's verdict, for when the transaction could not even begin.
+    Result<void> verdict() {
         if (!m_verdict) {
             m_queue.abandon();
             m_verdict = m_reading.get();
@@ -219,10 +214,10 @@ class Import {
     }
 
   private:
-    Decoded<void> read(std::string_view json) {
+    Decoded<void> read_all() {
         // The writer waits for the queue to close, however the reading ends.
         try {
-            Decoded<void> verdict = read_import_document(json, m_defaults, m_queue);
+            Decoded<void> verdict = m_read(m_queue);
             m_queue.close();
             return verdict;
         } catch (...) {
@@ -231,7 +226,7 @@ class Import {
         }
     }
 
-    const EntryDefaults m_defaults;
+    const EntryReader& m_read;
     EntryQueue m_queue;
     std::optional<Decoded<void>> m_verdict;
     // Last, so that it is waited for before the queue it fills is gone.
@@ -245,8 +240,8 @@ Result<ImportCounts> merge_entries(AppState& state, const DataKey& key,
     ImportCounts counts;
     auto connection = state.db.lock();
     const auto merge_all = [&](const EntryColumns& columns) -> Result<void> {
-        Merger merger = TRY(Merger::prepare(connection, columns, state.clock->now(),
-                                            Merger::Compared::AllButLastChange));
+        Merger merger = TRY(
+            Merger::prepare(connection, columns, state.clock->now(), MergeRule::AllButLastChange));
         for (const DiaryEntry& entry : entries) {
             count(counts, TRY(merger.merge(entry)));
         }
@@ -256,21 +251,40 @@ Result<ImportCounts> merge_entries(AppState& state, const DataKey& key,
     return counts;
 }
 
-Result<ImportCounts> import_data(AppState& state, std::string_view json) {
-    const HeldKey key = TRY(require_unlocked(state));
-    Import import(json, {.mood = default_mood,
-                         .weather = default_weather,
-                         .date = date_text(state.clock->today())});
+Result<std::optional<ImportCounts>> merge_while_reading(AppState& state, const DataKey& key,
+                                                        MergeRule rule, const EntryReader& read,
+                                                        const MergeKept& kept) {
+    Import import(read);
     ImportCounts counts;
+    bool taken_back = false;
     auto connection = state.db.lock();
-    auto written = connection.with_entries(key, Access::Write, [&](const EntryColumns& columns) {
-        return import.write(connection, columns, counts, state.clock->now());
-    });
-    if (!written) {
-        TRY(import.document_verdict());
+    const auto write = [&](const EntryColumns& columns) -> Result<void> {
+        TRY(import.write(connection, columns, counts, state.clock->now(), rule));
+        if (kept && !kept()) {
+            taken_back = true;
+            return connection.execute_batch(back_to_import_start);
+        }
+        return {};
+    };
+    if (auto written = connection.with_entries(key, Access::Write, write); !written) {
+        TRY(import.verdict());
         return std::move(written).error();
     }
-    return counts;
+    if (taken_back) {
+        return std::optional<ImportCounts>();
+    }
+    return std::optional(counts);
+}
+
+Result<ImportCounts> import_data(AppState& state, std::string_view json) {
+    const HeldKey key = TRY(require_unlocked(state));
+    const EntryDefaults defaults{
+        .mood = default_mood, .weather = default_weather, .date = date_text(state.clock->today())};
+    const EntryReader read = [&](EntrySink& sink) {
+        return read_import_document(json, defaults, sink);
+    };
+    const auto counts = TRY(merge_while_reading(state, key, MergeRule::AllFields, read, nullptr));
+    return counts.value_or(ImportCounts{});
 }
 
 }  // namespace quillnest

@@ -72,12 +72,38 @@ Result<JournalPreview> preview_import(AppState& state, const std::string& path,
 Result<JournalImported> import_from(AppState& state, const std::string& path,
                                     std::optional<JournalFormat> format) {
     const HeldKey key = TRY(require_unlocked(state));
-    OpenedJournal opened = TRY(open_journal(state, path, format));
-    JournalImported imported{
-        .counts = {}, .photos = 0, .skipped = std::move(opened.journal.skipped)};
     PhotoIntake intake = TRY(PhotoIntake::open(state, key));
-    auto taken = take_photos(intake, opened, imported.skipped);
-    auto counts = taken ? merge_entries(state, key, opened.journal.entries)
+    // The entries are merged as they are read, which holds while the journal brings no photo the
+    // diary lacks and settling it leaves every entry as read. Otherwise that merge is taken back,
+    // and the photos go in before the settled entries do.
+    const JournalContext base{.default_mood = get_settings(state).default_mood};
+    std::optional<OpenedJournal> opened;
+    const EntryReader read = [&](EntrySink& sink) -> Decoded<void> {
+        JournalContext context = base;
+        context.stream = &sink;
+        opened = TRY(read_journal(path, format, context));
+        return {};
+    };
+    const MergeKept kept = [&] {
+        return opened->entries_as_added &&
+               std::ranges::all_of(opened->journal.photos, [&](const JournalPhoto& photo) {
+                   return intake.holds(photo.id);
+               });
+    };
+    const auto merged =
+        TRY(merge_while_reading(state, key, MergeRule::AllButLastChange, read, kept));
+    // A reading that is accepted has read the journal whole.
+    if (!opened) {
+        return AppError::import_failed("日记没有读完");
+    }
+    JournalImported imported{
+        .counts = {}, .photos = 0, .skipped = std::move(opened->journal.skipped)};
+    if (merged) {
+        imported.counts = *merged;
+        return imported;
+    }
+    auto taken = take_photos(intake, *opened, imported.skipped);
+    auto counts = taken ? merge_entries(state, key, opened->journal.entries)
                         : Result<ImportCounts>(std::move(taken).error());
     // Whether or not the entries went in, the photos none of them refers to go again.
     intake.settle();

@@ -337,18 +337,20 @@ Decoded<Journal> read_daylio(const SourceFiles& files, const JournalContext& con
         }
 
         TRY(count_entry(journal, file->name, row.line));
-        journal.entries.push_back({
-            .id = derived_entry_id(JournalFormat::Daylio, minute + "#" + std::to_string(ordinal)),
-            .title =
-                columns.note_title ? note_line(field(fields, columns.note_title)) : std::string(),
-            .content = note_markdown(field(fields, columns.note)),
-            .mood = std::move(mood),
-            .weather = {},
-            .tags = tag_text(daylio_activities(field(fields, columns.activities))),
-            .date = day,
-            .created_at = instant_text(created),
-            .updated_at = instant_text(std::max(created, file->modified)),
-        });
+        add_entry(journal, context,
+                  {
+                      .id = derived_entry_id(JournalFormat::Daylio,
+                                             minute + "#" + std::to_string(ordinal)),
+                      .title = columns.note_title ? note_line(field(fields, columns.note_title))
+                                                  : std::string(),
+                      .content = note_markdown(field(fields, columns.note)),
+                      .mood = std::move(mood),
+                      .weather = {},
+                      .tags = tag_text(daylio_activities(field(fields, columns.activities))),
+                      .date = day,
+                      .created_at = instant_text(created),
+                      .updated_at = instant_text(std::max(created, file->modified)),
+                  });
     }
     return journal;
 }

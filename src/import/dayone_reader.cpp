@@ -519,7 +519,7 @@ Decoded<void> Reading::read_entry(const Json& entry, std::string_view file, std:
         m_journal.skipped.push_back(
             {.what = entry_label(made), .why = "含 " + dropped + "，这本日记不收，已去掉"});
     }
-    m_journal.entries.push_back(std::move(made));
+    add_entry(m_journal, m_context, std::move(made));
     return {};
 }
 

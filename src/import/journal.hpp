@@ -1,6 +1,7 @@
 #pragma once
 
 #include "models/diary_entry.hpp"
+#include "models/import_document.hpp"
 #include "models/journal_import.hpp"
 
 #include <optional>
@@ -44,9 +45,11 @@ struct Journal {
 };
 
 // What a reader needs beyond the journal's files: the diary's default mood, for entries whose
-// mood is not known here.
+// mood is not known here; and where each entry goes the moment it is added, when it is to be
+// stored while the rest is still read. The stream never restarts.
 struct JournalContext {
     std::string default_mood = "😊";
+    EntrySink* stream = nullptr;
 };
 
 }  // namespace quillnest

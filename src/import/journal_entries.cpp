@@ -131,7 +131,15 @@ Decoded<void> count_entry(const Journal& journal, std::string_view file,
     return std::unexpected(line ? line_reason(file, *line, what) : std::string(file) + ": " + what);
 }
 
-Decoded<void> settle_journal(Journal& journal) {
+void add_entry(Journal& journal, const JournalContext& context, DiaryEntry entry) {
+    if (context.stream != nullptr) {
+        context.stream->entry(entry);
+    }
+    journal.entries.push_back(std::move(entry));
+}
+
+Decoded<bool> settle_journal(Journal& journal) {
+    bool as_added = true;
     for (DiaryEntry& entry : journal.entries) {
         TRY(check_dates(entry));
         for (const std::string* text :
@@ -142,6 +150,7 @@ Decoded<void> settle_journal(Journal& journal) {
         }
         if (entry.updated_at < entry.created_at) {
             entry.updated_at = entry.created_at;
+            as_added = false;
         }
     }
     // The last change of an id wins; the others are reported, in the journal's order.
@@ -173,12 +182,13 @@ Decoded<void> settle_journal(Journal& journal) {
             ++next;
         }
     }
+    as_added = as_added && next == journal.entries.size();
     journal.entries.resize(next);
 
     std::set<std::string, std::less<>> photo_ids;
     std::erase_if(journal.photos,
                   [&](const JournalPhoto& photo) { return !photo_ids.insert(photo.id).second; });
-    return {};
+    return as_added;
 }
 
 }  // namespace quillnest

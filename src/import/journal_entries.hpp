@@ -38,10 +38,14 @@ Decoded<void> check_text(std::string_view text, std::string_view file);
 Decoded<void> count_entry(const Journal& journal, std::string_view file,
                           std::optional<std::size_t> line = std::nullopt);
 
+// Adds an entry to the journal, and hands a copy to the context's stream when there is one. An
+// entry once added is not changed again by its reader.
+void add_entry(Journal& journal, const JournalContext& context, DiaryEntry entry);
+
 // The journal made ready to merge: entries of one id kept once (the one changed last, the others
 // reported), photos listed once, every text checked as UTF-8, every date and instant a real one
-// of the years an import takes, an entry's update never before its creation. The reason names
-// the entry.
-Decoded<void> settle_journal(Journal& journal);
+// of the years an import takes, an entry's update never before its creation. True when the
+// entries stand as they were added, none dropped and none changed. The reason names the entry.
+Decoded<bool> settle_journal(Journal& journal);
 
 }  // namespace quillnest

@@ -121,7 +121,7 @@ Decoded<Journal> read_export(const SourceFiles& files, const SourceFiles::File& 
         // The export keeps no time of change: the file's own stands for it, so an unchanged
         // export changes nothing and a newer one updates what differs.
         made.updated_at = instant_text(std::max(created, file.modified));
-        journal.entries.push_back(std::move(made));
+        add_entry(journal, context, std::move(made));
         return {};
     };
     const bool listed = TRY(read_json_entries(text, file.name, take));

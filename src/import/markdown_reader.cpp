@@ -548,15 +548,16 @@ Decoded<void> NoteReading::read_note(const SourceFiles::File& file) {
     }
     const auto mood = scalar_text(fields.member("mood"));
     const auto weather = scalar_text(fields.member("weather"));
-    m_journal.entries.push_back({.id = std::move(*id),
-                                 .title = std::move(title),
-                                 .content = with_photos(body, file.name),
-                                 .mood = mood.value_or(m_context.default_mood),
-                                 .weather = weather.value_or(""),
-                                 .tags = std::move(tags),
-                                 .date = date_text(written->date),
-                                 .created_at = std::move(*created_at),
-                                 .updated_at = std::move(*updated_at)});
+    add_entry(m_journal, m_context,
+              {.id = std::move(*id),
+               .title = std::move(title),
+               .content = with_photos(body, file.name),
+               .mood = mood.value_or(m_context.default_mood),
+               .weather = weather.value_or(""),
+               .tags = std::move(tags),
+               .date = date_text(written->date),
+               .created_at = std::move(*created_at),
+               .updated_at = std::move(*updated_at)});
     return {};
 }
 

@@ -123,11 +123,12 @@ Decoded<OpenedJournal> read_journal(const std::filesystem::path& path,
     }
     Journal journal = TRY(read_as(*format, files, context));
     journal.format = *format;
-    TRY(settle_journal(journal));
+    const bool as_added = TRY(settle_journal(journal));
     if (journal.photos.size() > import_max_photos) {
         return std::unexpected("图片超过 " + std::to_string(import_max_photos) + " 张");
     }
-    return OpenedJournal{.files = std::move(files), .journal = std::move(journal)};
+    return OpenedJournal{
+        .files = std::move(files), .journal = std::move(journal), .entries_as_added = as_added};
 }
 
 Decoded<std::string> read_photo(const SourceFiles& files, const JournalPhoto& photo) {

@@ -10,14 +10,17 @@
 
 namespace quillnest {
 
-// A journal read whole, with the files its photos are still to be read from.
+// A journal read whole, with the files its photos are still to be read from, and whether its
+// entries stand as the reader added them (see `settle_journal`).
 struct OpenedJournal {
     SourceFiles files;
     Journal journal;
+    bool entries_as_added = true;
 };
 
 // Reads the journal at `path` (a file or a folder) as `format`, or as the format its files show
-// when none is given; nothing of the diary is touched. The reason, in the person's words, names
+// when none is given; nothing of the diary is touched. The context's stream, when it has one, is
+// handed each entry as it is read. The reason, in the person's words, names
 // the file and where it can the line.
 Decoded<OpenedJournal> read_journal(const std::filesystem::path& path,
                                     std::optional<JournalFormat> format,

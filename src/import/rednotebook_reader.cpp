@@ -282,17 +282,18 @@ Decoded<void> read_day(const YamlNode& day_key, const YamlNode& day,
 
     const auto created = month.zone.to_instant(std::chrono::local_days{date});
     const auto updated = std::max(created, month.file.modified);
-    month.journal.entries.push_back({
-        .id = derived_entry_id(JournalFormat::RedNotebook, date_text),
-        .title = std::move(title),
-        .content = std::move(content),
-        .mood = month.context.default_mood,
-        .weather = {},
-        .tags = settled_tags(tags),
-        .date = date_text,
-        .created_at = instant_text(created),
-        .updated_at = instant_text(updated),
-    });
+    add_entry(month.journal, month.context,
+              {
+                  .id = derived_entry_id(JournalFormat::RedNotebook, date_text),
+                  .title = std::move(title),
+                  .content = std::move(content),
+                  .mood = month.context.default_mood,
+                  .weather = {},
+                  .tags = settled_tags(tags),
+                  .date = date_text,
+                  .created_at = instant_text(created),
+                  .updated_at = instant_text(updated),
+              });
     return {};
 }
 

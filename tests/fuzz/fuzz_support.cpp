@@ -12,10 +12,21 @@
 #include <stdexcept>
 #include <string>
 #include <system_error>
+#include <utility>
+#include <vector>
 
 namespace quillnest::fuzz {
 
 namespace {
+
+// Every entry a reader streams, in its order; a journal's stream never restarts.
+class Recorded final : public EntrySink {
+  public:
+    void entry(DiaryEntry entry) override { entries.push_back(std::move(entry)); }
+    void restart() override { std::abort(); }
+
+    std::vector<DiaryEntry> entries;
+};
 
 // A database in a fresh temporary directory, removed when the fuzzer exits.
 struct Scratch {
@@ -97,9 +108,14 @@ std::optional<Journal> read_journal_file(const std::uint8_t* data, std::size_t s
     if (!files) {
         return std::nullopt;
     }
-    auto journal = read(*files, JournalContext{});
+    Recorded recorded;
+    auto journal = read(*files, JournalContext{.default_mood = "😊", .stream = &recorded});
     if (!journal) {
         return std::nullopt;
+    }
+    // What is stored while the journal is read is the journal as read.
+    if (recorded.entries != journal->entries) {
+        std::abort();
     }
     for (const DiaryEntry& entry : journal->entries) {
         if (!is_photo_id(entry.id) || !parse_date(entry.date) || !parse_instant(entry.created_at) ||
@@ -109,7 +125,8 @@ std::optional<Journal> read_journal_file(const std::uint8_t* data, std::size_t s
     }
     // What the import does next takes whatever the reader gave.
     Journal settled = *journal;
-    if (!settle_journal(settled)) {
+    const auto as_added = settle_journal(settled);
+    if (!as_added || (*as_added && settled.entries != journal->entries)) {
         std::abort();
     }
     return std::move(*journal);

@@ -122,6 +122,42 @@ TEST_F(JournalImport, ThePreviewChangesNothingAndTheSameExportTwiceAddsNothing) 
     EXPECT_EQ(only(diary.entries(), "第一天")["content"], "在这里改过");
 }
 
+// The entries are stored as they are read unless settling the journal changes them; then that
+// merge is taken back and the settled entries go in instead, with the same answer as if they had
+// been read first: a repeated uuid counts once, as its later change, and an update before its
+// creation is set to it.
+TEST_F(JournalImport, AJournalSettledOnceReadIsStoredAsSettled) {
+    const auto entry = [](const std::string& uuid, const std::string& text,
+                          const std::string& modified) {
+        return Json{{"uuid", uuid},
+                    {"creationDate", "2024-03-01T10:00:00Z"},
+                    {"modifiedDate", modified},
+                    {"timeZone", "UTC"},
+                    {"text", text}};
+    };
+    const fs::path file = folder.path() / "Journal.json";
+    write_text(file, Json{{"metadata", {{"version", "1.0"}}},
+                          {"entries",
+                           {entry("A1", "# 旧\n\n旧的", "2024-03-01T11:00:00Z"),
+                            entry("B2", "# 倒流", "2024-02-01T00:00:00Z"),
+                            entry("A1", "# 新\n\n新的", "2024-03-02T11:00:00Z")}}}
+                         .dump());
+    Diary diary;
+    const Json imported = diary.ok("import_from", {{"path", file.string()}});
+    EXPECT_EQ(imported["added"], 2);
+    EXPECT_EQ(imported["updated"], 0);
+    EXPECT_THAT(imported["skipped"].dump(), HasSubstr("保留较新的一条"));
+    const Json entries = diary.entries();
+    ASSERT_EQ(entries.size(), 2U);
+    EXPECT_EQ(only(entries, "新")["content"], "新的");
+    const Json backwards = only(entries, "倒流");
+    EXPECT_EQ(backwards["updated_at"], backwards["created_at"]);
+
+    const Json again = diary.ok("import_from", {{"path", file.string()}});
+    EXPECT_EQ(again["unchanged"], 2);
+    EXPECT_EQ(diary.entries(), entries);
+}
+
 TEST_F(JournalImport, PhotosComeInOnceOrAreReportedInPlainAndSealedDiaries) {
     for (const bool sealed : {false, true}) {
         SCOPED_TRACE(sealed ? "sealed" : "plain");

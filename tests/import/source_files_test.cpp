@@ -110,7 +110,15 @@ TEST(JournalEntries, ARepeatedEntryKeepsItsLastChangeAndIsReported) {
                        entry("y", "other", "2024-01-01T00:00:00+00:00"),
                        entry("x", "new", "2024-01-03T00:00:00+00:00")};
     journal.photos = {{.id = "p", .name = "a.jpg"}, {.id = "p", .name = "a.jpg"}};
-    ASSERT_TRUE(settle_journal(journal));
+    Journal untouched = journal;
+    untouched.entries.pop_back();
+    EXPECT_EQ(settle_journal(untouched), true);
+    // An entry dropped, or changed as its update is set back to its creation: not as added.
+    Journal backwards = untouched;
+    backwards.entries[1].updated_at = "2023-12-31T00:00:00+00:00";
+    EXPECT_EQ(settle_journal(backwards), false);
+    EXPECT_EQ(backwards.entries[1].updated_at, backwards.entries[1].created_at);
+    ASSERT_EQ(settle_journal(journal), false);
     ASSERT_EQ(journal.entries.size(), 2U);
     EXPECT_EQ(journal.entries[0].title, "other");
     EXPECT_EQ(journal.entries[1].title, "new");
