@@ -59,6 +59,7 @@ add_executable(quillnest
   src/platform/gtk/session_lock.cpp
   src/platform/gtk/page_scheme.cpp
   src/platform/gtk/page_zoom.cpp
+  src/platform/gtk/printing.cpp
   src/platform/gtk/zoom_keys.cpp
   src/platform/gtk/bridge.cpp
   src/platform/gtk/command_runner.cpp

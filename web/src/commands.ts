@@ -100,6 +100,8 @@ export const stopSync = () => invokeCommand<null>('set_sync_folder', { folder: n
 export const syncNow = () => invokeCommand<SyncCounts>('sync_now');
 // The window's own folder chooser; null when the person cancels it.
 export const chooseSyncFolder = () => invokeCommand<ChosenFolder | null>('choose_sync_folder');
+// The window's print dialog for what the page shows on paper: the print sheet.
+export const printPage = () => invokeCommand<{ printed: boolean }>('print_page');
 // The window's own file chooser for a photo; null when the person cancels it.
 export const choosePhoto = () => invokeCommand<{ path: string } | null>('choose_photo');
 // Decodes and keeps a photo, from a file the back end reads or from the image's own bytes.

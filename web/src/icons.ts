@@ -28,6 +28,7 @@ export {
   Pencil,
   RefreshCw,
   Plus,
+  Printer,
   Quote,
   RotateCcw,
   Search,

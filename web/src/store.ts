@@ -9,7 +9,7 @@ export const DEFAULT_AUTO_LOCK_MINUTES = 5;
 
 // What another part of the window asked the diary page to do once it is on screen: a new entry
 // or the search box (the keyboard's shortcuts), or a search (a tag chosen on the dashboard).
-export type DiaryRequest = 'new-entry' | 'find' | { search: string };
+export type DiaryRequest = 'new-entry' | 'find' | 'print' | { search: string };
 
 export interface AppState {
   view: View;

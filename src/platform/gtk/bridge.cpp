@@ -3,6 +3,7 @@
 #include "app/command_properties.hpp"
 #include "models/json_arguments.hpp"
 #include "platform/gtk/page_scheme.hpp"
+#include "platform/gtk/printing.hpp"
 
 #include <nlohmann/json.hpp>
 
@@ -59,6 +60,10 @@ gboolean on_message(WebKitUserContentManager* /*manager*/, JSCValue* value,
                              chooser.stand_in);
             return TRUE;
         }
+    }
+    if (name == "print_page") {
+        print_with_dialog(reply, jsc_value_get_context(value));
+        return TRUE;
     }
     const auto length =
         properties_of(name).runs_long ? CommandRunner::Length::Long : CommandRunner::Length::Short;

@@ -16,7 +16,8 @@ namespace quillnest::platform::gtk {
 // handler lives in an isolated script world, so neither the page's own scripts nor any frame in
 // it can reach it directly; a relay in that world, injected only into the app's top frame,
 // passes requests and answers across as DOM events.
-// The window's own calls go to their chooser instead. Both must outlive the manager.
+// The window's own calls go to their chooser instead, and `print_page` to the print dialog. Both
+// must outlive the manager.
 struct BridgeTargets {
     CommandRunner& commands;
     const std::vector<WindowChooser>& choosers;

@@ -12,8 +12,8 @@ namespace quillnest::platform::gtk {
 
 namespace {
 
-constexpr const char* handler_name = "quillnestZoom";
-constexpr const char* world_name = "quillnest-zoom";
+constexpr const char* zoom_handler_name = "quillnestZoom";
+constexpr const char* zoom_world_name = "quillnest-zoom";
 
 struct ZoomAction {
     const char* name;
@@ -79,16 +79,16 @@ void on_page_key(WebKitUserContentManager* /*manager*/, WebKitJavascriptResult* 
 }
 
 void listen_in_page(WebKitUserContentManager* content, GtkApplication* application) {
-    webkit_user_content_manager_register_script_message_handler_in_world(content, handler_name,
-                                                                         world_name);
-    const std::string signal = std::string("script-message-received::") + handler_name;
+    webkit_user_content_manager_register_script_message_handler_in_world(content, zoom_handler_name,
+                                                                         zoom_world_name);
+    const std::string signal = std::string("script-message-received::") + zoom_handler_name;
     g_signal_connect(content, signal.c_str(), G_CALLBACK(on_page_key), application);
 
     const std::string allowed = std::string(page_origin) + "/*";
     const std::array<const gchar*, 2> allow_list{allowed.c_str(), nullptr};
     WebKitUserScript* script = webkit_user_script_new_for_world(
         key_script, WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, world_name, allow_list.data(), nullptr);
+        WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, zoom_world_name, allow_list.data(), nullptr);
     webkit_user_content_manager_add_script(content, script);
     webkit_user_script_unref(script);
 }

@@ -20,6 +20,7 @@ import { EntryList } from './EntryList';
 import { EntryView } from './EntryView';
 import { MonthCalendar } from './MonthCalendar';
 import { OnThisDay } from './OnThisDay';
+import { printEntry } from '../print/lazy';
 
 interface Editor {
   form: EntryForm;
@@ -45,6 +46,8 @@ export function DiaryPage() {
   const searchBox = useRef<HTMLInputElement>(null);
   const list = useRef<HTMLDivElement>(null);
 
+  const print = (entry: DiaryEntry) => printEntry(entry).catch(reportError);
+
   const startNewEntry = () => setEditor({ form: newEntryForm(appStore.snapshot.defaultMood) });
 
   // Only the newest request may fill the list, so that an answer that comes late cannot replace
@@ -64,6 +67,10 @@ export function DiaryPage() {
     const request = diaryRequest && appStore.takeDiaryRequest();
     if (request === 'new-entry') {
       startNewEntry();
+    } else if (request === 'print') {
+      if (selected && !editor) {
+        print(selected);
+      }
     } else if (request === 'find') {
       searchBox.current?.focus();
       searchBox.current?.select();
@@ -284,6 +291,7 @@ export function DiaryPage() {
           <EntryView
             entry={selected}
             onEdit={() => setEditor({ form: formOf(selected), editing: selected })}
+            onPrint={() => print(selected)}
             onDelete={() => setDeleting(selected)}
           />
         ) : (

@@ -1,16 +1,17 @@
 import { EntryBody } from './EntryBody';
 import { tagPills } from '../entry_form';
-import { Pencil, Trash2 } from '../icons';
+import { Pencil, Printer, Trash2 } from '../icons';
 import { iconButton } from '../styles';
 import type { DiaryEntry } from '../types';
 
 interface Props {
   entry: DiaryEntry;
   onEdit: () => void;
+  onPrint: () => void;
   onDelete: () => void;
 }
 
-export function EntryView({ entry, onEdit, onDelete }: Props) {
+export function EntryView({ entry, onEdit, onPrint, onDelete }: Props) {
   const pills = entry.tags ? tagPills(entry.tags) : [];
   return (
     <article>
@@ -33,6 +34,9 @@ export function EntryView({ entry, onEdit, onDelete }: Props) {
         <div style={{ display: 'flex', gap: '8px' }}>
           <button type="button" aria-label="编辑" onClick={onEdit} style={{ ...iconButton, color: 'var(--text-secondary)' }}>
             <Pencil size={18} />
+          </button>
+          <button type="button" aria-label="打印" title="打印 (Ctrl+P)" onClick={onPrint} style={{ ...iconButton, color: 'var(--text-secondary)' }}>
+            <Printer size={18} />
           </button>
           <button type="button" aria-label="删除" onClick={onDelete} style={{ ...iconButton, color: '#ff3b30' }}>
             <Trash2 size={18} />

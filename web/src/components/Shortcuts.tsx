@@ -3,8 +3,8 @@ import { lockNow } from '../session';
 import { appStore } from '../store';
 
 // The main layout's keys, heard from anywhere in it: Ctrl+N writes a new entry, Ctrl+F goes to
-// the search box (both on the diary page) and Ctrl+L locks. While a dialog is open only Ctrl+L
-// acts; the others would reach behind it.
+// the search box (both on the diary page), Ctrl+P prints the entry open there, and Ctrl+L locks.
+// While a dialog is open only Ctrl+L acts; the others would reach behind it.
 export function Shortcuts() {
   useEffect(() => {
     const onKey = (event: KeyboardEvent) => {
@@ -19,6 +19,12 @@ export function Shortcuts() {
       } else if ((key === 'n' || key === 'f') && !dialogOpen) {
         event.preventDefault();
         appStore.requestDiary(key === 'n' ? 'new-entry' : 'find');
+      } else if (key === 'p') {
+        // Never the window itself on paper: only an entry open on the diary page prints.
+        event.preventDefault();
+        if (!dialogOpen && appStore.snapshot.page === 'diary') {
+          appStore.requestDiary('print');
+        }
       }
     };
     window.addEventListener('keydown', onKey);
