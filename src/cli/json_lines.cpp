@@ -21,6 +21,15 @@ std::string err_line(std::string_view text) {
 constexpr std::string_view shape_hint =
     R"(expected a JSON object {"cmd": "<command>", "args": {...}})";
 
+// A PDF is laid out and printed by the window's web view, which this process does not have.
+constexpr std::string_view needs_web_view =
+    "quillnest-cli 没有网页视图，无法导出PDF或打印：请在 Inkmoss 窗口中导出PDF，或在图形显示下运行 "
+    "quillnest --automation --export-pdf=文件";
+
+bool needs_the_window(std::string_view command) {
+    return command == "export_pdf_book" || command == "print_page";
+}
+
 }  // namespace
 
 std::string answer_line(AppState& state, std::string_view line) {
@@ -49,6 +58,9 @@ std::string answer_line(AppState& state, std::string_view line) {
     const Json no_args = Json::object();
     const Json& arguments = args == request.end() || args->is_null() ? no_args : *args;
 
+    if (needs_the_window(cmd->get_ref<const std::string&>())) {
+        return err_line(needs_web_view);
+    }
     const Reply reply = dispatch(state, cmd->get_ref<const std::string&>(), arguments);
     if (reply.outcome == Reply::Outcome::Rejected) {
         return err_line(reply.payload);

@@ -43,6 +43,19 @@ TEST(JsonLines, EachLineIsAnsweredWithOneLine) {
     }
 }
 
+// A PDF needs the window's web view: the line says so rather than that no such command exists.
+TEST(JsonLines, ThePdfBookAndPrintingSayTheyNeedTheWindow) {
+    TestApp app;
+    for (const char* line :
+         {R"({"cmd":"export_pdf_book","args":{"path":"/tmp/a.pdf"}})", R"({"cmd":"print_page"})"}) {
+        SCOPED_TRACE(line);
+        EXPECT_EQ(
+            cli::answer_line(app.state(), line),
+            R"({"err":"quillnest-cli 没有网页视图，无法导出PDF或打印：请在 Inkmoss 窗口中导出PDF，)"
+            R"(或在图形显示下运行 quillnest --automation --export-pdf=文件"})");
+    }
+}
+
 TEST(JsonLines, ServeAnswersEveryLineAndGoesOnAfterBadOnes) {
     TestApp app;
     std::istringstream in("{\"cmd\":\"is_unlocked\"}\n\xff\xfe\n\n{\"cmd\":\"lock\"}");

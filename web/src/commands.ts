@@ -100,6 +100,13 @@ export const stopSync = () => invokeCommand<null>('set_sync_folder', { folder: n
 export const syncNow = () => invokeCommand<SyncCounts>('sync_now');
 // The window's own folder chooser; null when the person cancels it.
 export const chooseSyncFolder = () => invokeCommand<ChosenFolder | null>('choose_sync_folder');
+// The window's own save dialog for a PDF book; null when the person cancels it.
+export const choosePdfDestination = () => invokeCommand<{ path: string } | null>('choose_pdf_destination');
+// The window makes the book in a view of its own and answers once the file is in place; null when
+// it was cancelled.
+export const exportPdfBook = (request: { path: string; from?: string; to?: string; tag?: string; paper: string }) =>
+  invokeCommand<{ pages: number; entries: number } | null>('export_pdf_book', request);
+export const cancelPdfBook = () => invokeCommand<null>('cancel_pdf_book');
 // The window's print dialog for what the page shows on paper: the print sheet.
 export const printPage = () => invokeCommand<{ printed: boolean }>('print_page');
 // The window's own file chooser for a photo; null when the person cancels it.

@@ -64,3 +64,15 @@ export const settingsField = {
   color: 'var(--text-primary)',
   fontSize: '14px',
 } as const;
+
+// The web view draws a select in the system's own colours, which the dark appearance makes
+// unreadable; drawn as the page's other fields instead, with the set's chevron in place of its own.
+export const selectField = { appearance: 'none', paddingRight: '34px', cursor: 'pointer' } as const;
+export const selectChevron = {
+  position: 'absolute',
+  right: '12px',
+  top: '50%',
+  transform: 'translateY(-50%)',
+  color: 'var(--text-secondary)',
+  pointerEvents: 'none',
+} as const;

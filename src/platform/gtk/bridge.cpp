@@ -61,6 +61,12 @@ gboolean on_message(WebKitUserContentManager* /*manager*/, JSCValue* value,
             return TRUE;
         }
     }
+    if (PdfBook::handles(name)) {
+        const auto args = request.is_object() ? request.find("args") : request.end();
+        targets.book.answer(name, args != request.end() ? *args : nlohmann::json::object(), reply,
+                            jsc_value_get_context(value));
+        return TRUE;
+    }
     if (name == "print_page") {
         print_with_dialog(reply, jsc_value_get_context(value));
         return TRUE;

@@ -2,6 +2,7 @@
 
 #include "app/shell.hpp"
 #include "platform/gtk/command_runner.hpp"
+#include "platform/gtk/pdf_book.hpp"
 #include "platform/gtk/window_choosers.hpp"
 
 #include <webkit2/webkit2.h>
@@ -16,11 +17,13 @@ namespace quillnest::platform::gtk {
 // handler lives in an isolated script world, so neither the page's own scripts nor any frame in
 // it can reach it directly; a relay in that world, injected only into the app's top frame,
 // passes requests and answers across as DOM events.
-// The window's own calls go to their chooser instead, and `print_page` to the print dialog. Both
+// The window's own calls go to their chooser instead, `print_page` to the print dialog and the
+// PDF book's calls to `book`. Both
 // must outlive the manager.
 struct BridgeTargets {
     CommandRunner& commands;
     const std::vector<WindowChooser>& choosers;
+    PdfBook& book;
 };
 WebKitUserContentManager* create_bridge(BridgeTargets& targets);
 

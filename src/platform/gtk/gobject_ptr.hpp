@@ -1,6 +1,7 @@
 #pragma once
 
 #include <glib-object.h>
+#include <gtk/gtk.h>
 
 #include <memory>
 
@@ -13,6 +14,13 @@ struct GObjectUnref {
 // Owns one reference to a GObject.
 template <typename T>
 using GObjectPtr = std::unique_ptr<T, GObjectUnref>;
+
+struct WidgetDestroy {
+    void operator()(GtkWidget* widget) const { gtk_widget_destroy(widget); }
+};
+
+// A toplevel GTK owns until it is destroyed, not a reference of ours.
+using WidgetPtr = std::unique_ptr<GtkWidget, WidgetDestroy>;
 
 struct GErrorFree {
     void operator()(GError* error) const { g_error_free(error); }

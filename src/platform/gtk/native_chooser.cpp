@@ -34,15 +34,10 @@ void on_response(GtkNativeDialog* /*dialog*/, gint response, gpointer data) {
 // The response of the folder button; GTK's own responses are all below zero.
 constexpr gint folder_response = 1;
 
-struct WidgetDestroy {
-    void operator()(GtkWidget* widget) const { gtk_widget_destroy(widget); }
-};
-
 struct PendingDialogChoice {
     ReplyPtr reply;
     GObjectPtr<JSCContext> context;
-    // A toplevel GTK owns until it is destroyed, not a reference of ours.
-    std::unique_ptr<GtkWidget, WidgetDestroy> dialog;
+    WidgetPtr dialog;
     std::function<Reply(const std::optional<std::string>&)> answer;
 };
 
@@ -92,7 +87,7 @@ void ask_with_dialog(WebKitScriptMessageReply* reply, JSCContext* context,
     auto pending = std::make_unique<PendingDialogChoice>(
         PendingDialogChoice{.reply = ReplyPtr(webkit_script_message_reply_ref(reply)),
                             .context = GObjectPtr<JSCContext>(JSC_CONTEXT(g_object_ref(context))),
-                            .dialog = std::unique_ptr<GtkWidget, WidgetDestroy>(dialog),
+                            .dialog = WidgetPtr(dialog),
                             .answer = request.answer});
     gtk_dialog_add_button(GTK_DIALOG(dialog), "取消", GTK_RESPONSE_CANCEL);
     gtk_dialog_add_button(GTK_DIALOG(dialog), request.folder_label, folder_response);

@@ -9,6 +9,7 @@
 #include "platform/gtk/main_window.hpp"
 #include "platform/gtk/page_scheme.hpp"
 #include "platform/gtk/page_zoom.hpp"
+#include "platform/gtk/pdf_book.hpp"
 #include "platform/gtk/session_lock.hpp"
 #include "platform/gtk/sync_scheduler.hpp"
 #include "platform/gtk/zoom_keys.hpp"
@@ -44,6 +45,7 @@ struct Shell {
     std::optional<std::string> photo_file;
     std::optional<std::string> import_file;
     std::optional<std::string> import_source;
+    std::optional<std::string> pdf_destination;
     GtkApplication* application = nullptr;
     WebKitWebContext* context = nullptr;
     WebKitUserContentManager* bridge = nullptr;
@@ -51,6 +53,7 @@ struct Shell {
     std::unique_ptr<gtk::SessionLockWatch> session_lock{};
     std::unique_ptr<gtk::CommandRunner> commands{};
     std::vector<gtk::WindowChooser> choosers{};
+    std::unique_ptr<gtk::PdfBook> book{};
     std::unique_ptr<gtk::BridgeTargets> targets{};
     // After the runner, whose calls it makes, so that it goes first.
     std::unique_ptr<gtk::SyncScheduler> sync{};
@@ -185,9 +188,13 @@ void on_activate(GtkApplication* application, gpointer data) {
                                            .export_destination = shell.export_destination,
                                            .import_file = shell.import_file,
                                            .import_source = shell.import_source,
-                                           .markdown_destination = shell.export_destination});
-    shell.targets = std::make_unique<gtk::BridgeTargets>(
-        gtk::BridgeTargets{.commands = *shell.commands, .choosers = shell.choosers});
+                                           .markdown_destination = shell.export_destination,
+                                           .pdf_destination = shell.pdf_destination});
+    shell.book = std::make_unique<gtk::PdfBook>(
+        [&shell] { return gtk::create_web_view(shell.context, shell.bridge, Automation::Off); },
+        [&shell](const std::string& script) { tell_page(shell, script.c_str()); });
+    shell.targets = std::make_unique<gtk::BridgeTargets>(gtk::BridgeTargets{
+        .commands = *shell.commands, .choosers = shell.choosers, .book = *shell.book});
     shell.bridge = gtk::create_bridge(*shell.targets);
     add_edit_actions(application);
     shell.zoom = std::make_unique<gtk::PageZoom>(zoom_directory());
@@ -254,13 +261,15 @@ std::expected<void, std::string> run_shell(ShellHooks hooks, int argc, char** ar
                 .sync_folder = std::nullopt,
                 .photo_file = std::nullopt,
                 .import_file = std::nullopt,
-                .import_source = std::nullopt};
+                .import_source = std::nullopt,
+                .pdf_destination = std::nullopt};
     if (shell.automation == Automation::Controlled) {
         shell.export_destination = automation_value(arguments, "--export-to=");
         shell.sync_folder = automation_value(arguments, "--sync-folder=");
         shell.photo_file = automation_value(arguments, "--photo-file=");
         shell.import_file = automation_value(arguments, "--import-file=");
         shell.import_source = automation_value(arguments, "--import-source=");
+        shell.pdf_destination = automation_value(arguments, "--export-pdf=");
     }
     g_set_prgname(identity::app_identifier);
     // Both halves of the window's WM_CLASS name the app, so the desktop entry's StartupWMClass
@@ -295,6 +304,9 @@ std::expected<void, std::string> run_shell(ShellHooks hooks, int argc, char** ar
                                   "With --automation: choose this file or folder when asked for "
                                   "another journal",
                                   "PATH");
+    g_application_add_main_option(
+        G_APPLICATION(application.get()), "export-pdf", 0, G_OPTION_FLAG_NONE,
+        G_OPTION_ARG_FILENAME, "With --automation: save a PDF book here when asked where", "FILE");
     g_signal_connect(application.get(), "activate", G_CALLBACK(on_activate), &shell);
     const int status = g_application_run(G_APPLICATION(application.get()), argc, argv);
     if (shell.bridge != nullptr) {

@@ -19,6 +19,7 @@ constexpr std::array photo_names{"*.jpg", "*.jpeg", "*.png", "*.webp", "*.heic",
 
 constexpr const char* proposed_archive_name = "diary_export.zip";
 constexpr const char* proposed_markdown_name = "diary_markdown.zip";
+constexpr const char* proposed_pdf_name = "diary.pdf";
 
 // The files other journals export: archives and JSON, a mood tracker's CSV, Markdown and text.
 // A folder of them (a data folder, an unpacked export) is taken with the folder button.
@@ -86,6 +87,16 @@ void propose_markdown_destination(GtkFileChooser* chooser) {
     propose_destination(chooser, proposed_markdown_name);
 }
 
+void propose_pdf_destination(GtkFileChooser* chooser) {
+    GtkFileFilter* filter = gtk_file_filter_new();
+    gtk_file_filter_set_name(filter, "PDF 文件");
+    gtk_file_filter_add_mime_type(filter, "application/pdf");
+    gtk_file_filter_add_pattern(filter, "*.pdf");
+    gtk_file_filter_add_pattern(filter, "*.PDF");
+    gtk_file_chooser_add_filter(chooser, filter);  // takes the floating reference
+    propose_destination(chooser, proposed_pdf_name);
+}
+
 void allow_new_folders(GtkFileChooser* chooser) {
     gtk_file_chooser_set_create_folders(chooser, TRUE);
 }
@@ -150,6 +161,14 @@ std::vector<WindowChooser> window_choosers(ChooserStandIns stand_ins) {
                                     .answer = chosen_file,
                                     .folder_label = nullptr},
                         .stand_in = std::move(stand_ins.markdown_destination)});
+    choosers.push_back({.command = "choose_pdf_destination",
+                        .request = {.title = "导出PDF",
+                                    .action = GTK_FILE_CHOOSER_ACTION_SAVE,
+                                    .accept_label = "导出",
+                                    .configure = propose_pdf_destination,
+                                    .answer = chosen_file,
+                                    .folder_label = nullptr},
+                        .stand_in = std::move(stand_ins.pdf_destination)});
     return choosers;
 }
 

@@ -17,6 +17,7 @@ struct ChooserStandIns {
     std::optional<std::string> import_file;
     std::optional<std::string> import_source;
     std::optional<std::string> markdown_destination;
+    std::optional<std::string> pdf_destination;
 };
 
 // One of the page's calls that only the window has: it asks the person with the system's file
@@ -32,7 +33,8 @@ struct WindowChooser {
 // `choose_photo`, `choose_archive_destination` (the save dialog proposing `diary_export.zip` in
 // the Downloads folder, asking before it replaces a file), `choose_archive`,
 // `choose_import_source` (another journal's file, or with a second button the folder the dialog
-// shows) and `choose_markdown_destination` (as the archive's, proposing `diary_markdown.zip`)
+// shows), `choose_markdown_destination` (as the archive's, proposing `diary_markdown.zip`) and
+// `choose_pdf_destination` (proposing `diary.pdf`)
 // ({"path"} each); null when cancelled.
 std::vector<WindowChooser> window_choosers(ChooserStandIns stand_ins);
 

@@ -1,4 +1,4 @@
-import type { ComponentChildren } from 'preact';
+import type { ComponentChildren, FunctionComponent } from 'preact';
 import { useState } from 'preact/hooks';
 import {
   chooseArchive,
@@ -9,7 +9,7 @@ import {
   importFile,
 } from '../commands';
 import { SAVED_DISPLAY_MS, useFleeting } from '../fleeting';
-import { FileArchive, FileDown, FolderArchive } from '../icons';
+import { BookOpen, FileArchive, FileDown, FolderArchive } from '../icons';
 import { reportError } from '../store';
 import { plainWideButton } from '../styles';
 import type { ImportCounts } from '../types';
@@ -81,6 +81,23 @@ export function ExportMarkdownButton() {
         {done ? `${done} ✓` : '导出为 Markdown'}
       </ArchiveButton>
       <Announcement text={done ?? ''} />
+    </>
+  );
+}
+
+// "导出PDF": the dialog that makes a book of a range of days, fetched with the book's layout the
+// first time it opens.
+export function ExportPdfButton() {
+  const [Dialog, setDialog] = useState<FunctionComponent<{ onClose: () => void }> | null>(null);
+  const open = () =>
+    import('../book/BookDialog').then((chunk) => setDialog(() => chunk.BookDialog), reportError);
+  return (
+    <>
+      <button type="button" data-testid="export-pdf" onClick={() => void open()} style={plainWideButton}>
+        <BookOpen size={16} />
+        导出PDF
+      </button>
+      {Dialog && <Dialog onClose={() => setDialog(null)} />}
     </>
   );
 }

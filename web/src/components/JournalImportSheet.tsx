@@ -14,7 +14,7 @@ import {
   skippedShown,
 } from '../journal_words';
 import { reportError } from '../store';
-import { mutedLine, settingsField } from '../styles';
+import { mutedLine, selectChevron, selectField, settingsField } from '../styles';
 import type { JournalFormat, JournalImported, JournalPreview, SkippedItem } from '../types';
 import { Announcement } from './Announcement';
 import { DialogFooter, Overlay, dialogBox } from './Overlay';
@@ -52,17 +52,6 @@ function Busy({ text }: { text: string }) {
   );
 }
 
-// The web view draws a select in the system's own colours, which the dark appearance makes
-// unreadable; drawn as the page's other fields instead, with the set's chevron in place of its own.
-const formatField = { appearance: 'none', paddingRight: '34px', cursor: 'pointer' } as const;
-const chevron = {
-  position: 'absolute',
-  right: '12px',
-  top: '50%',
-  transform: 'translateY(-50%)',
-  color: 'var(--text-secondary)',
-  pointerEvents: 'none',
-} as const;
 
 const reasonStyle = { fontSize: '13px', color: 'var(--danger-text)', overflowWrap: 'anywhere' } as const;
 
@@ -206,7 +195,7 @@ export function JournalImportSheet({ path, onClose, onSettled }: Props) {
               value={shownFormat ?? ''}
               disabled={importing || done}
               onChange={(event) => choose(event.currentTarget.value as JournalFormat)}
-              style={{ ...settingsField, ...formatField, opacity: importing || done ? 0.6 : 1 }}
+              style={{ ...settingsField, ...selectField, opacity: importing || done ? 0.6 : 1 }}
             >
               {shownFormat === undefined && (
                 <option value="" disabled>
@@ -219,7 +208,7 @@ export function JournalImportSheet({ path, onClose, onSettled }: Props) {
                 </option>
               ))}
             </select>
-            <ChevronDown size={16} aria-hidden="true" style={chevron} />
+            <ChevronDown size={16} aria-hidden="true" style={selectChevron} />
           </div>
         </label>
         <div id={summaryId} data-testid="journal-summary" style={{ display: 'flex', flexDirection: 'column', gap: '2px' }}>

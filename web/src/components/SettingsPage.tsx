@@ -125,6 +125,7 @@ export function SettingsPage() {
             <>
               <archive.ExportArchiveButton />
               <archive.ExportMarkdownButton />
+              <archive.ExportPdfButton />
             </>
           )}
           <ImportSection onSettled={relistBackups} />

@@ -3,6 +3,7 @@ import { printPage } from '../commands';
 import { loadMarkdown } from '../markdown/lazy';
 import type { DiaryEntry } from '../types';
 import { PrintedEntry } from './PrintedEntry';
+import { photosSettled } from './photos_settled';
 
 // The one sheet the print stylesheet shows on paper, and nothing of it on screen. It stays until
 // the next print replaces it, so that no redraw can catch the page without it.
@@ -15,20 +16,6 @@ function printSheet(): HTMLElement {
   sheet.className = 'print-sheet';
   document.body.append(sheet);
   return sheet;
-}
-
-// Every photo of the sheet drawn, or given up on, so that paper never shows a half-loaded one.
-function photosSettled(sheet: HTMLElement): Promise<unknown> {
-  const pending = [...sheet.querySelectorAll('img')].filter((image) => !image.complete);
-  return Promise.all(
-    pending.map(
-      (image) =>
-        new Promise((settled) => {
-          image.addEventListener('load', settled, { once: true });
-          image.addEventListener('error', settled, { once: true });
-        }),
-    ),
-  );
 }
 
 // Lays the entry out on the print sheet and opens the desktop's print dialog for it; true once it
