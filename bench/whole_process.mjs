@@ -471,6 +471,140 @@ async function entry20PhotosView() {
   });
 }
 
+// A thousand entries of Chinese prose with Markdown over 2024, a hundred of them with a photo.
+const BOOK_ENTRIES = 1000;
+const BOOK_PHOTOS = 100;
+const BOOK_ROUNDS = 3;
+
+function bookEntry(index, photo) {
+  const paragraph = '今天早上去公园散步，看到湖边的柳树发了新芽。**春天**真的来了，空气里都是泥土的味道。';
+  const parts = [
+    `## 第${index + 1}天`,
+    paragraph.repeat(2),
+    '',
+    '- 早饭：牛奶和面包',
+    '- 读了*一本小说*的两章',
+    '',
+    paragraph,
+  ];
+  if (photo) {
+    parts.push('', `![照片](media:${photo})`);
+  }
+  return parts.join('\n');
+}
+
+// Ours: 导出PDF's call from the page until the window answers that the file is in place. The
+// floor: the same entries written plainly as one HTML document (the Markdown drawn by the same
+// library, the same display copies of the photos, each month from a new page), printed by a web
+// view that is never shown to a PDF on the same paper.
+async function pdfBook1000() {
+  const pdf = join(scratch, 'book.pdf');
+  const env = environment('pdf-book');
+  await fill(env, 0);
+  const { driver, port } = await startDriver(env);
+  try {
+    const session = await Session.start(port, app, ['--automation']);
+    await session.navigate('app://localhost/index.html');
+    await unlock(session, "//*[text()='锁定']");
+    const photos = Array.from({ length: BOOK_PHOTOS }, (_, index) => {
+      const hue = (index * 37) % 360;
+      return execFileSync('convert', ['-size', '1600x1200', `gradient:hsl(${hue},60%,70%)-hsl(${(hue + 90) % 360},60%,35%)`,
+        '-quality', '90', 'jpg:-']).toString('base64');
+    });
+    const ids = await session.executeAsync(
+      `const [photos, count, done] = arguments;
+       ${PAGE_INVOKE}
+       (async () => {
+         const ids = [];
+         for (const data of photos) {
+           ids.push((await invoke('add_photo', { data })).result.id);
+         }
+         done(ids);
+       })();`,
+      [photos, BOOK_ENTRIES],
+    );
+    const entries = Array.from({ length: BOOK_ENTRIES }, (_, index) => {
+      const day = new Date(Date.UTC(2024, 0, 1) + Math.floor((index * 366) / BOOK_ENTRIES) * 86_400_000);
+      return {
+        title: `第${index + 1}篇`,
+        content: bookEntry(index, index % (BOOK_ENTRIES / BOOK_PHOTOS) === 0 ? ids[index / (BOOK_ENTRIES / BOOK_PHOTOS)] : null),
+        tags: '生活, 散步',
+        date: day.toISOString().slice(0, 10),
+      };
+    });
+    const displayCopies = await session.executeAsync(
+      `const [entries, ids, done] = arguments;
+       ${PAGE_INVOKE}
+       (async () => {
+         for (const req of entries) {
+           await invoke('create_entry', { req });
+         }
+         const copies = [];
+         for (const id of ids) {
+           const bytes = new Uint8Array(await (await fetch('/media/' + id)).arrayBuffer());
+           let text = '';
+           for (let at = 0; at < bytes.length; at += 0x8000) {
+             text += String.fromCharCode(...bytes.subarray(at, at + 0x8000));
+           }
+           copies.push(btoa(text));
+         }
+         done(copies);
+       })();`,
+      [entries, ids],
+    );
+
+    const ours = [];
+    for (let round = 0; round < BOOK_ROUNDS; round += 1) {
+      const [elapsed, made] = await session.executeAsync(
+        `const [pdf, done] = arguments;
+         ${PAGE_INVOKE}
+         const began = performance.now();
+         invoke('export_pdf_book', { path: pdf, paper: 'A4', from: '2024-01-01', to: '2024-12-31' })
+           .then((answer) => done([performance.now() - began, answer]));`,
+        [pdf],
+      );
+      if (!made.ok || made.result.entries !== BOOK_ENTRIES) {
+        throw new Error(`the book was not made: ${JSON.stringify(made)}`);
+      }
+      ours.push(elapsed);
+    }
+    await session.end();
+
+    const folder = join(scratch, 'plain-book');
+    mkdirSync(folder, { recursive: true });
+    displayCopies.forEach((copy, index) => writeFileSync(join(folder, `${ids[index]}.jpg`), Buffer.from(copy, 'base64')));
+    const { default: MarkdownIt } = await import('../web/node_modules/markdown-it/dist/markdown-it.mjs');
+    const markdown = new MarkdownIt({ html: false });
+    const escape = (text) => text.replace(/&/g, '&amp;').replace(/</g, '&lt;');
+    let month = '';
+    const body = entries
+      .map((entry) => {
+        const heading = entry.date.slice(0, 7) !== month ? `<h2 class="month">${(month = entry.date.slice(0, 7))}</h2>` : '';
+        const content = markdown.render(entry.content.replace(/\(media:([0-9a-f-]+)\)/g, '($1.jpg)'));
+        return `${heading}<article><h1>${escape(entry.title)}</h1><p>${entry.date} · 😊 ☀️</p><p>${escape(entry.tags)}</p>${content}</article>`;
+      })
+      .join('\n');
+    const html = join(folder, 'book.html');
+    writeFileSync(
+      html,
+      `<!doctype html><html lang="zh"><head><meta charset="utf-8"><title>book</title><style>
+        html { zoom: 0.9375; }
+        body { margin: 18mm; font-family: 'Noto Sans CJK SC', 'Noto Color Emoji', sans-serif; font-size: 11pt; line-height: 1.7; }
+        .month { break-before: page; }
+        img { max-width: 100%; break-inside: avoid; }
+      </style></head><body><h1>日记</h1>${body}</body></html>`,
+    );
+    const floor = [];
+    for (let round = 0; round < BOOK_ROUNDS; round += 1) {
+      const { stdout } = await run(tool('print_floor'), [html, join(folder, 'plain.pdf'), 'A4'], { env });
+      floor.push(Number(stdout.match(/floor_ms=([\d.]+)/)[1]));
+    }
+    line('pdf_book_1000', median(ours), median(floor), 'ms', 1.5);
+  } finally {
+    driver.kill();
+  }
+}
+
 try {
   pageBundle();
   await cliThroughput();
@@ -479,6 +613,7 @@ try {
   await dashboard100k();
   await markdownView10k();
   await entry20PhotosView();
+  await pdfBook1000();
 } finally {
   rmSync(scratch, { recursive: true, force: true });
 }

@@ -73,13 +73,23 @@ async function layOut(
   staging: HTMLElement,
 ): Promise<Page[]> {
   const paper = PAPER_SIZES[request.paper];
+  // Only the page being filled is laid out; the pages before wait out of the layout, in order, so
+  // that filling one costs the same however many came before.
+  const shelf = element('div', 'book-shelf');
+  shelf.style.display = 'none';
+  root.append(shelf);
+  let filling: HTMLElement | null = null;
   const newPage = (): Page => {
+    if (filling) {
+      shelf.append(filling);
+    }
     const page = element('section', 'book-page');
     page.style.width = `${paper.width}mm`;
     page.style.height = `${paper.height - PAPER_SLACK_MM}mm`;
     const body = element('div', 'book-body');
     page.append(body, element('footer', 'book-footer'));
     root.append(page);
+    filling = page;
     return { page, body };
   };
   const paginator = new Paginator(newPage);
@@ -131,6 +141,11 @@ async function layOut(
   const monthPages = new Map<string, number>();
   for (let index = 0; index < blocks.length; index += 1) {
     const { block, month } = blocks[index];
+    // A photo's part is laid out once its photo is in; the photos arrive while the text before
+    // them is laid out.
+    if (block.element.querySelector('img')) {
+      await photosSettled(block.element);
+    }
     paginator.add(block);
     if (month) {
       monthPages.set(month, paginator.pages.length);
@@ -142,6 +157,10 @@ async function layOut(
   for (const [month, line] of contentsLines) {
     line.lastElementChild!.textContent = String(monthPages.get(month) ?? '');
   }
+  if (filling) {
+    shelf.append(filling);
+  }
+  shelf.style.display = '';
   return paginator.pages;
 }
 
@@ -166,7 +185,7 @@ export async function showBook(root: HTMLElement, request: BookRequest): Promise
     }
     const months = bookMonths(entries);
     const staging = element('div', 'book-staging');
-    document.body.append(staging);
+    root.append(staging);
     render(
       <>
         {entries.map((entry) => (
@@ -175,7 +194,6 @@ export async function showBook(root: HTMLElement, request: BookRequest): Promise
       </>,
       staging,
     );
-    await photosSettled(staging);
     const pages = await layOut(root, request, entries, months, staging);
     pages.forEach(({ page }, index) => {
       if (index > 0) {
