@@ -14,6 +14,7 @@ packages=(
   librsvg2-bin icnsutils dpkg-dev lintian desktop-file-utils appstream man-db
   syncthing libvips-dev libvips-tools zip unzip
   libyaml-dev libhowardhinnant-date-dev tzdata rednotebook
+  poppler-utils
 )
 # The page is built with Node.js; the machine's own is used when it has one.
 command -v npm >/dev/null || packages+=(nodejs npm)
