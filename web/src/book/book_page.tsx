@@ -151,7 +151,8 @@ async function layOut(
       monthPages.set(month, paginator.pages.length);
     }
     if (index % BLOCKS_A_REPORT === BLOCKS_A_REPORT - 1) {
-      await invokeCommand('book_progress', { done: index + 1, total: blocks.length });
+      // Told, not waited for: the layout goes on while the window passes it to the dialog.
+      invokeCommand('book_progress', { done: index + 1, total: blocks.length }).catch(() => undefined);
     }
   }
   for (const [month, line] of contentsLines) {
