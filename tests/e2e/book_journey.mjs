@@ -1,6 +1,7 @@
 // A book of a small diary made through 导出PDF: the dialog's range, tag and paper, the window's
 // save dialog stood in for by --export-pdf, and the PDF read back with poppler's tools. Light and
-// dark windows must give the same pages.
+// dark windows must give the same pages. The dark run leaves the dialog's range as it opens and
+// gives the days with the window's --from and --to instead.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { createHash } from 'node:crypto';
@@ -53,7 +54,8 @@ export function bookJourney(appearance, shots) {
 
   before(async () => {
     execFileSync('mkdir', ['-p', `${home}/书`]);
-    session = await openApp([`--export-pdf=${pdf}`]);
+    const days = appearance === 'dark' ? ['--from=2024-01-01', '--to=2024-12-31'] : [];
+    session = await openApp([`--export-pdf=${pdf}`, ...days]);
   });
 
   after(async () => {
@@ -88,14 +90,20 @@ export function bookJourney(appearance, shots) {
       `const pick = (id, value) => { const select = document.querySelector('[data-testid=' + id + ']');
         Object.getOwnPropertyDescriptor(HTMLSelectElement.prototype, 'value').set.call(select, value);
         select.dispatchEvent(new Event('change', { bubbles: true })); };
-      pick('pdf-range', 'custom'); pick('pdf-paper', 'A5');`,
+      pick('pdf-paper', 'A5');
+      if (arguments[0]) { pick('pdf-range', 'custom'); }`,
+      [appearance === 'light'],
     );
-    await session.find("//*[@data-testid='pdf-from']");
+    if (appearance === 'light') {
+      await session.find("//*[@data-testid='pdf-from']");
+    }
     await session.execute(
       `const set = (id, value) => { const input = document.querySelector('[data-testid=' + id + ']');
         Object.getOwnPropertyDescriptor(HTMLInputElement.prototype, 'value').set.call(input, value);
         input.dispatchEvent(new Event('input', { bubbles: true })); };
-      set('pdf-from', '2024-01-01'); set('pdf-to', '2024-12-31'); set('pdf-tag', '旅行');`,
+      if (arguments[0]) { set('pdf-from', '2024-01-01'); set('pdf-to', '2024-12-31'); }
+      set('pdf-tag', '旅行');`,
+      [appearance === 'light'],
     );
     await expectAccessible(session, `导出PDF (${appearance})`);
     await keep(session, `${shots}-dialog`);

@@ -101,7 +101,9 @@ export const syncNow = () => invokeCommand<SyncCounts>('sync_now');
 // The window's own folder chooser; null when the person cancels it.
 export const chooseSyncFolder = () => invokeCommand<ChosenFolder | null>('choose_sync_folder');
 // The window's own save dialog for a PDF book; null when the person cancels it.
-export const choosePdfDestination = () => invokeCommand<{ path: string } | null>('choose_pdf_destination');
+// Under automation the window may answer the days of the book too, in place of the dialog's range.
+export const choosePdfDestination = () =>
+  invokeCommand<{ path: string; from?: string; to?: string } | null>('choose_pdf_destination');
 // The window makes the book in a view of its own and answers once the file is in place; null when
 // it was cancelled.
 export const exportPdfBook = (request: { path: string; from?: string; to?: string; tag?: string; paper: string }) =>

@@ -46,6 +46,8 @@ struct Shell {
     std::optional<std::string> import_file;
     std::optional<std::string> import_source;
     std::optional<std::string> pdf_destination;
+    std::optional<std::string> pdf_from;
+    std::optional<std::string> pdf_to;
     GtkApplication* application = nullptr;
     WebKitWebContext* context = nullptr;
     WebKitUserContentManager* bridge = nullptr;
@@ -189,7 +191,9 @@ void on_activate(GtkApplication* application, gpointer data) {
                                            .import_file = shell.import_file,
                                            .import_source = shell.import_source,
                                            .markdown_destination = shell.export_destination,
-                                           .pdf_destination = shell.pdf_destination});
+                                           .pdf_destination = shell.pdf_destination,
+                                           .pdf_from = shell.pdf_from,
+                                           .pdf_to = shell.pdf_to});
     shell.book = std::make_unique<gtk::PdfBook>(
         [&shell] { return gtk::create_web_view(shell.context, shell.bridge, Automation::Off); },
         [&shell](const std::string& script) { tell_page(shell, script.c_str()); });
@@ -262,7 +266,9 @@ std::expected<void, std::string> run_shell(ShellHooks hooks, int argc, char** ar
                 .photo_file = std::nullopt,
                 .import_file = std::nullopt,
                 .import_source = std::nullopt,
-                .pdf_destination = std::nullopt};
+                .pdf_destination = std::nullopt,
+                .pdf_from = std::nullopt,
+                .pdf_to = std::nullopt};
     if (shell.automation == Automation::Controlled) {
         shell.export_destination = automation_value(arguments, "--export-to=");
         shell.sync_folder = automation_value(arguments, "--sync-folder=");
@@ -270,6 +276,8 @@ std::expected<void, std::string> run_shell(ShellHooks hooks, int argc, char** ar
         shell.import_file = automation_value(arguments, "--import-file=");
         shell.import_source = automation_value(arguments, "--import-source=");
         shell.pdf_destination = automation_value(arguments, "--export-pdf=");
+        shell.pdf_from = automation_value(arguments, "--from=");
+        shell.pdf_to = automation_value(arguments, "--to=");
     }
     g_set_prgname(identity::app_identifier);
     // Both halves of the window's WM_CLASS name the app, so the desktop entry's StartupWMClass
@@ -307,6 +315,12 @@ std::expected<void, std::string> run_shell(ShellHooks hooks, int argc, char** ar
     g_application_add_main_option(
         G_APPLICATION(application.get()), "export-pdf", 0, G_OPTION_FLAG_NONE,
         G_OPTION_ARG_FILENAME, "With --automation: save a PDF book here when asked where", "FILE");
+    g_application_add_main_option(
+        G_APPLICATION(application.get()), "from", 0, G_OPTION_FLAG_NONE, G_OPTION_ARG_STRING,
+        "With --export-pdf: the book starts on this day (YYYY-MM-DD)", "DAY");
+    g_application_add_main_option(
+        G_APPLICATION(application.get()), "to", 0, G_OPTION_FLAG_NONE, G_OPTION_ARG_STRING,
+        "With --export-pdf: the book ends on this day (YYYY-MM-DD)", "DAY");
     g_signal_connect(application.get(), "activate", G_CALLBACK(on_activate), &shell);
     const int status = g_application_run(G_APPLICATION(application.get()), argc, argv);
     if (shell.bridge != nullptr) {

@@ -6,6 +6,8 @@
 #include <nlohmann/json.hpp>
 
 #include <array>
+#include <functional>
+#include <utility>
 
 namespace quillnest::platform::gtk {
 
@@ -97,6 +99,24 @@ void propose_pdf_destination(GtkFileChooser* chooser) {
     propose_destination(chooser, proposed_pdf_name);
 }
 
+// The chosen file, with the range given to automation, if any, beside it.
+std::function<Reply(const std::optional<std::string>&)> chosen_book_file(
+    std::optional<std::string> from, std::optional<std::string> to) {
+    return [from = std::move(from), to = std::move(to)](const std::optional<std::string>& file) {
+        if (!file) {
+            return chosen_file(file);
+        }
+        nlohmann::json result = {{"path", *file}};
+        if (from) {
+            result["from"] = *from;
+        }
+        if (to) {
+            result["to"] = *to;
+        }
+        return resolved_value(result);
+    };
+}
+
 void allow_new_folders(GtkFileChooser* chooser) {
     gtk_file_chooser_set_create_folders(chooser, TRUE);
 }
@@ -166,7 +186,8 @@ std::vector<WindowChooser> window_choosers(ChooserStandIns stand_ins) {
                                     .action = GTK_FILE_CHOOSER_ACTION_SAVE,
                                     .accept_label = "导出",
                                     .configure = propose_pdf_destination,
-                                    .answer = chosen_file,
+                                    .answer = chosen_book_file(std::move(stand_ins.pdf_from),
+                                                               std::move(stand_ins.pdf_to)),
                                     .folder_label = nullptr},
                         .stand_in = std::move(stand_ins.pdf_destination)});
     return choosers;

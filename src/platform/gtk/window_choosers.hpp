@@ -18,6 +18,9 @@ struct ChooserStandIns {
     std::optional<std::string> import_source;
     std::optional<std::string> markdown_destination;
     std::optional<std::string> pdf_destination;
+    // With the PDF's destination, the days its book spans, in place of the dialog's range.
+    std::optional<std::string> pdf_from;
+    std::optional<std::string> pdf_to;
 };
 
 // One of the page's calls that only the window has: it asks the person with the system's file
@@ -34,7 +37,8 @@ struct WindowChooser {
 // the Downloads folder, asking before it replaces a file), `choose_archive`,
 // `choose_import_source` (another journal's file, or with a second button the folder the dialog
 // shows), `choose_markdown_destination` (as the archive's, proposing `diary_markdown.zip`) and
-// `choose_pdf_destination` (proposing `diary.pdf`)
+// `choose_pdf_destination` (proposing `diary.pdf`; under automation {"path", "from"?, "to"?},
+// the range standing in for the one a person would choose)
 // ({"path"} each); null when cancelled.
 std::vector<WindowChooser> window_choosers(ChooserStandIns stand_ins);
 

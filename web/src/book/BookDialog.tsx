@@ -88,7 +88,8 @@ export function BookDialog({ onClose }: { onClose: () => void }) {
     }
     box.current?.focus();
     setStage({ step: 'making', done: 0, total: 0 });
-    const request = { path: chosen.path, paper, ...rangeOf(range, localToday(), custom), ...(tag.trim() ? { tag: tag.trim() } : {}) };
+    const days = chosen.from || chosen.to ? { from: chosen.from, to: chosen.to } : rangeOf(range, localToday(), custom);
+    const request = { path: chosen.path, paper, ...days, ...(tag.trim() ? { tag: tag.trim() } : {}) };
     try {
       const made = await exportPdfBook(request);
       setStage(made ? { step: 'made', ...made } : { step: 'asking' });
