@@ -1,22 +1,16 @@
 #pragma once
 
+#include "base/batch_queue.hpp"
 #include "models/import_document.hpp"
 
-#include <condition_variable>
 #include <cstddef>
-#include <deque>
-#include <mutex>
 #include <optional>
 #include <vector>
 
 namespace quillnest {
 
 // Entries handed from the thread that reads an import document to the thread that stores them,
-// a batch at a time. There is room for a bounded number of batches, so a slow writer holds the
-// reader back instead of letting the whole document pile up in memory. The batches the writer is
-// done with go back to be freed on the reader's thread, where their entries were made: memory
-// freed on another thread than the one that took it goes back to the allocator slowly, and holds
-// up the reader's own allocations meanwhile.
+// a batch at a time, through a `BatchQueue`.
 class EntryQueue final : public EntrySink {
   public:
     struct Batch {
@@ -45,12 +39,7 @@ class EntryQueue final : public EntrySink {
     void send(Batch batch);
 
     Batch m_filling;
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    std::deque<Batch> m_batches;
-    std::vector<Batch> m_spent;
-    bool m_closed = false;
-    bool m_abandoned = false;
+    BatchQueue<Batch> m_batches{batches_held};
 };
 
 }  // namespace quillnest

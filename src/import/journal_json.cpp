@@ -1,15 +1,12 @@
 #include "import/journal_json.hpp"
 
+#include "base/batch_queue.hpp"
 #include "import/import_limits.hpp"
 #include "import/journal_entries.hpp"
 
 #include <algorithm>
-#include <atomic>
 #include <cctype>
-#include <condition_variable>
-#include <deque>
 #include <exception>
-#include <mutex>
 #include <new>
 #include <optional>
 #include <thread>
@@ -51,61 +48,12 @@ std::optional<std::size_t> too_deep_at(std::string_view text) {
 
 // The elements on their way from the parser's thread to the taker's: a few at a time, so that
 // handing over costs next to nothing, and at most a few batches ahead, so that memory holds little
-// more than a batch however long the list. Once the taker has its reason, the parser builds no
-// more elements and only reads on.
-class ElementQueue {
-  public:
-    using Batch = std::vector<Json>;
-    static constexpr std::size_t batch_size = 32;
-
-    // The parser's side: waits while the taker is far behind. The batches the taker is done with
-    // come back to be freed here, where they were made: memory freed on another thread than the
-    // one that took it goes back to the allocator slowly.
-    void push(Batch&& batch) {
-        std::vector<Batch> spent;
-        {
-            std::unique_lock lock(m_mutex);
-            m_changed.wait(lock, [&] { return m_batches.size() < batches_ahead; });
-            m_batches.push_back(std::move(batch));
-            spent.swap(m_spent);
-            m_changed.notify_all();
-        }
-    }
-    void finish() {
-        const std::scoped_lock lock(m_mutex);
-        m_finished = true;
-        m_changed.notify_all();
-    }
-    // The taker's side: the next batch, or nothing once the parser has finished; the last one
-    // given back at once.
-    std::optional<Batch> pop(std::optional<Batch>& done) {
-        std::unique_lock lock(m_mutex);
-        if (done) {
-            m_spent.push_back(std::move(*done));
-            done.reset();
-        }
-        m_changed.wait(lock, [&] { return !m_batches.empty() || m_finished; });
-        if (m_batches.empty()) {
-            return std::nullopt;
-        }
-        Batch batch = std::move(m_batches.front());
-        m_batches.pop_front();
-        m_changed.notify_all();
-        return batch;
-    }
-    void stop_taking() { m_stopped.store(true, std::memory_order_relaxed); }
-    [[nodiscard]] bool taking() const { return !m_stopped.load(std::memory_order_relaxed); }
-
-  private:
-    static constexpr std::size_t batches_ahead = 4;
-
-    std::mutex m_mutex;
-    std::condition_variable m_changed;
-    std::deque<Batch> m_batches;
-    std::vector<Batch> m_spent;
-    bool m_finished = false;
-    std::atomic<bool> m_stopped{false};
-};
+// more than a batch however long the list. Once the taker has its reason, the queue is abandoned
+// and the parser builds no more elements and only reads on.
+using ElementBatch = std::vector<Json>;
+using ElementQueue = BatchQueue<ElementBatch>;
+constexpr std::size_t elements_a_batch = 32;
+constexpr std::size_t element_batches_ahead = 4;
 
 // The parser's events, turned into one value per element of the top-level `entries` list and
 // nothing for the rest of the document: only the open arrays and objects are counted there.
@@ -257,11 +205,11 @@ class EntryEvents {
     void deliver() {
         m_batch.push_back(std::move(m_element));
         m_element = nullptr;
-        if (m_batch.size() >= ElementQueue::batch_size) {
+        if (m_batch.size() >= elements_a_batch) {
             flush();
-            m_batch.reserve(ElementQueue::batch_size);
+            m_batch.reserve(elements_a_batch);
         }
-        m_skipping = m_skipping || !m_queue.taking();
+        m_skipping = m_skipping || m_queue.abandoned();
     }
 
     ElementQueue& m_queue;
@@ -276,7 +224,7 @@ class EntryEvents {
     Json m_element;
     std::vector<Json*> m_open;
     Json* m_slot = nullptr;
-    ElementQueue::Batch m_batch;
+    ElementBatch m_batch;
     bool m_too_deep = false;
     std::optional<std::size_t> m_error_at;
     std::optional<std::string> m_refusal;
@@ -286,7 +234,7 @@ class EntryEvents {
 
 Decoded<bool> read_json_entries(std::string_view text, std::string_view file,
                                 const JsonEntryTaker& take) {
-    ElementQueue queue;
+    ElementQueue queue(element_batches_ahead);
     EntryEvents events(queue, file);
     bool read = false;
     std::exception_ptr parser_failed;
@@ -302,23 +250,23 @@ Decoded<bool> read_json_entries(std::string_view text, std::string_view file,
             } catch (...) {
                 parser_failed = std::current_exception();
             }
-            queue.finish();
+            queue.close();
         });
         std::size_t index = 0;
-        // Every batch is taken off, even after a reason, so that the parser never waits for
-        // room that would not come.
-        std::optional<ElementQueue::Batch> batch;
+        // Taken until the parser closes the queue; after a reason the queue is abandoned, so that
+        // the parser never waits for room again.
+        std::optional<ElementBatch> batch;
         while ((batch = queue.pop(batch))) {
             for (const Json& element : *batch) {
                 if (!refused && !thrown) {
                     try {
                         if (auto taken = take(element, index); !taken) {
                             refused = std::move(taken).error();
-                            queue.stop_taking();
+                            queue.abandon();
                         }
                     } catch (...) {
                         thrown = std::current_exception();
-                        queue.stop_taking();
+                        queue.abandon();
                     }
                 }
                 ++index;
