@@ -1,19 +1,19 @@
 // The PDF book's floor: a web view that is never shown loads one HTML document, the book's entries
 // written plainly with nothing laid out by script, and prints it to a PDF on the book's paper with
-// the book's settings.
+// the book's own print settings (`platform/gtk/pdf_print`).
 //
 //   print_floor <html file> <pdf file> <A4|A5|Letter>
 //
 // Prints "floor_ms=<from the view's making to the PDF's print finished>".
 
 #include "platform/gtk/gobject_ptr.hpp"
+#include "platform/gtk/pdf_print.hpp"
 
 #include <gtk/gtk.h>
 #include <webkit2/webkit2.h>
 
 #include <chrono>
 #include <cstdio>
-#include <cstring>
 #include <string>
 
 namespace {
@@ -45,29 +45,12 @@ void on_failed(WebKitPrintOperation* /*operation*/, GError* error, gpointer data
 }
 
 void print(WebKitWebView* view, Run& run) {
-    const GObjectPtr<GtkPageSetup> setup(gtk_page_setup_new());
-    GtkPaperSize* paper =
-        gtk_paper_size_new(std::strcmp(run.paper, "A5") == 0       ? GTK_PAPER_NAME_A5
-                           : std::strcmp(run.paper, "Letter") == 0 ? GTK_PAPER_NAME_LETTER
-                                                                   : GTK_PAPER_NAME_A4);
-    gtk_page_setup_set_paper_size(setup.get(), paper);
-    gtk_paper_size_free(paper);
-    for (const auto set : {gtk_page_setup_set_top_margin, gtk_page_setup_set_bottom_margin,
-                           gtk_page_setup_set_left_margin, gtk_page_setup_set_right_margin}) {
-        set(setup.get(), 0, GTK_UNIT_MM);
-    }
-    const GObjectPtr<GtkPrintSettings> settings(gtk_print_settings_new());
-    gtk_print_settings_set_printer(settings.get(), g_dgettext("gtk30", "Print to File"));
-    gtk_print_settings_set(settings.get(), GTK_PRINT_SETTINGS_OUTPUT_FILE_FORMAT, "pdf");
-    const GCharPtr uri(g_filename_to_uri(run.pdf, nullptr, nullptr));
-    gtk_print_settings_set(settings.get(), GTK_PRINT_SETTINGS_OUTPUT_URI, uri.get());
-    run.operation.reset(webkit_print_operation_new(view));
-    WebKitPrintOperation* operation = run.operation.get();
-    webkit_print_operation_set_page_setup(operation, setup.get());
-    webkit_print_operation_set_print_settings(operation, settings.get());
-    g_signal_connect(operation, "failed", G_CALLBACK(on_failed), &run);
-    g_signal_connect(operation, "finished", G_CALLBACK(on_finished), &run);
-    webkit_print_operation_print(operation);
+    run.operation = quillnest::platform::gtk::pdf_print(
+        view, quillnest::platform::gtk::gtk_paper_named(run.paper).value_or(GTK_PAPER_NAME_A4),
+        run.pdf);
+    g_signal_connect(run.operation.get(), "failed", G_CALLBACK(on_failed), &run);
+    g_signal_connect(run.operation.get(), "finished", G_CALLBACK(on_finished), &run);
+    webkit_print_operation_print(run.operation.get());
 }
 
 void on_load(WebKitWebView* view, WebKitLoadEvent event, gpointer data) {

@@ -61,6 +61,7 @@ add_executable(quillnest
   src/platform/gtk/page_zoom.cpp
   src/platform/gtk/printing.cpp
   src/platform/gtk/pdf_book.cpp
+  src/platform/gtk/pdf_print.cpp
   src/platform/gtk/zoom_keys.cpp
   src/platform/gtk/bridge.cpp
   src/platform/gtk/command_runner.cpp

@@ -2,6 +2,7 @@
 
 #include "platform/gtk/gobject_ptr.hpp"
 #include "platform/gtk/page_scheme.hpp"
+#include "platform/gtk/pdf_print.hpp"
 
 #include <fcntl.h>
 #include <glib/gstdio.h>
@@ -20,12 +21,6 @@ namespace {
 
 constexpr std::array book_calls{"export_pdf_book", "cancel_pdf_book", "book_progress", "book_ready",
                                 "book_failed"};
-
-constexpr std::array<std::pair<std::string_view, const char*>, 3> papers{{
-    {"A4", GTK_PAPER_NAME_A4},
-    {"A5", GTK_PAPER_NAME_A5},
-    {"Letter", GTK_PAPER_NAME_LETTER},
-}};
 
 // An optional text argument, or nothing when it is missing, null or not text.
 std::optional<std::string> text_of(const nlohmann::json& args, const char* key) {
@@ -77,7 +72,7 @@ struct PdfBook::Making {
     std::filesystem::path destination;
     // A folder only this user may enter, beside the destination, where the print is written.
     std::filesystem::path folder;
-    std::string paper_name;
+    const char* paper_name = GTK_PAPER_NAME_A4;
     WidgetPtr window;
     GObjectPtr<WebKitPrintOperation> operation;
     nlohmann::json counts;
@@ -164,8 +159,8 @@ void PdfBook::start(const nlohmann::json& args, WebKitScriptMessageReply* reply,
     }
     const auto path = text_of(args, "path");
     const auto paper = text_of(args, "paper").value_or("A4");
-    const auto* named = std::ranges::find(papers, paper, &decltype(papers)::value_type::first);
-    if (!path || path->empty() || named == papers.end()) {
+    const auto gtk_paper = gtk_paper_named(paper);
+    if (!path || path->empty() || !gtk_paper) {
         answer_page(reply, context, Reply::rejected("invalid args"));
         return;
     }
@@ -174,7 +169,7 @@ void PdfBook::start(const nlohmann::json& args, WebKitScriptMessageReply* reply,
     making->reply = ReplyPtr(webkit_script_message_reply_ref(reply));
     making->context = GObjectPtr<JSCContext>(JSC_CONTEXT(g_object_ref(context)));
     making->destination = *path;
-    making->paper_name = named->second;
+    making->paper_name = *gtk_paper;
     const std::filesystem::path destination(*path);
     std::string pattern =
         (destination.parent_path() / ("." + destination.filename().string() + "-XXXXXX")).string();
@@ -193,7 +188,7 @@ void PdfBook::start(const nlohmann::json& args, WebKitScriptMessageReply* reply,
     gtk_window_set_default_size(GTK_WINDOW(window), 1000, 1400);
     gtk_container_add(GTK_CONTAINER(window), GTK_WIDGET(view));
     gtk_widget_show_all(window);
-    webkit_web_view_load_uri(view, book_address(args, named->first).c_str());
+    webkit_web_view_load_uri(view, book_address(args, paper).c_str());
     m_making = std::move(making);
 }
 
@@ -205,26 +200,7 @@ void PdfBook::print(const nlohmann::json& args) {
     making.counts = {{"pages", args.value("pages", 0)}, {"entries", args.value("entries", 0)}};
     auto* view = WEBKIT_WEB_VIEW(gtk_bin_get_child(GTK_BIN(making.window.get())));
 
-    // The page boxes carry their own margins and footers, so the paper has none.
-    const GObjectPtr<GtkPageSetup> setup(gtk_page_setup_new());
-    GtkPaperSize* paper = gtk_paper_size_new(making.paper_name.c_str());
-    gtk_page_setup_set_paper_size(setup.get(), paper);
-    gtk_paper_size_free(paper);
-    gtk_page_setup_set_orientation(setup.get(), GTK_PAGE_ORIENTATION_PORTRAIT);
-    for (const auto set : {gtk_page_setup_set_top_margin, gtk_page_setup_set_bottom_margin,
-                           gtk_page_setup_set_left_margin, gtk_page_setup_set_right_margin}) {
-        set(setup.get(), 0, GTK_UNIT_MM);
-    }
-    const GObjectPtr<GtkPrintSettings> settings(gtk_print_settings_new());
-    // The file printer is known by its name in the desktop's language.
-    gtk_print_settings_set_printer(settings.get(), g_dgettext("gtk30", "Print to File"));
-    gtk_print_settings_set(settings.get(), GTK_PRINT_SETTINGS_OUTPUT_FILE_FORMAT, "pdf");
-    const GCharPtr uri(g_filename_to_uri(making.partial().c_str(), nullptr, nullptr));
-    gtk_print_settings_set(settings.get(), GTK_PRINT_SETTINGS_OUTPUT_URI, uri.get());
-
-    making.operation = GObjectPtr<WebKitPrintOperation>(webkit_print_operation_new(view));
-    webkit_print_operation_set_page_setup(making.operation.get(), setup.get());
-    webkit_print_operation_set_print_settings(making.operation.get(), settings.get());
+    making.operation = pdf_print(view, making.paper_name, making.partial());
     g_signal_connect(making.operation.get(), "failed", G_CALLBACK(on_print_failed), &making);
     g_signal_connect(making.operation.get(), "finished",
                      G_CALLBACK(+[](WebKitPrintOperation* /*operation*/, gpointer data) {
