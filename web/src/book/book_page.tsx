@@ -63,7 +63,6 @@ function entryBlocks(article: HTMLElement): Block[] {
   return blocks;
 }
 
-
 // The whole book on pages: the title page, the contents, then each month from a new page.
 async function layOut(
   root: HTMLElement,
