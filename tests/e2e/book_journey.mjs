@@ -47,6 +47,31 @@ async function cancelledMidBook(session, home) {
   assert.ok(readFileSync(`${home}/书/日记.pdf`).equals(before), 'the earlier book changed');
 }
 
+// A disk that fills while the book is written: the dialog says why, no half file or folder is
+// left, and the book made before is untouched. The folder is covered by a tmpfs too small for
+// the book, which needs root; elsewhere the case is skipped and says so.
+async function refusedOnFullDisk(session, home, t) {
+  const folder = `${home}/书`;
+  const before = readFileSync(`${folder}/日记.pdf`);
+  try {
+    execFileSync('mount', ['-t', 'tmpfs', '-o', 'size=96k,mode=0700', 'tmpfs', folder], { stdio: 'ignore' });
+  } catch {
+    t.skip('a small tmpfs cannot be mounted here (needs root)');
+    return;
+  }
+  try {
+    await session.click("//*[@data-testid='pdf-book']//button[text()='导出']");
+    const refused = await session.find("//*[@data-testid='pdf-book']//p[starts-with(normalize-space(.), '导出失败')]", 120000);
+    assert.ok(refused);
+    assert.match(await session.text("//*[@data-testid='pdf-book']//p[starts-with(normalize-space(.), '导出失败')]"), /导出失败: .+/);
+    assert.deepEqual(readdirSync(folder), []);
+  } finally {
+    execFileSync('umount', [folder]);
+  }
+  assert.deepEqual(readdirSync(folder), ['日记.pdf']);
+  assert.ok(readFileSync(`${folder}/日记.pdf`).equals(before), 'the earlier book changed');
+}
+
 export function bookJourney(appearance, shots) {
   const home = process.env.QUILLNEST_HOME;
   const pdf = `${home}/书/日记.pdf`;
@@ -161,4 +186,10 @@ export function bookJourney(appearance, shots) {
     }
     writeFileSync(`${process.env.SCREENSHOT_DIR}/book-page-${appearance}.sha256`, digest);
   });
+
+  if (appearance === 'light') {
+    test('a full disk leaves no half book and says why', async (t) => {
+      await refusedOnFullDisk(session, home, t);
+    });
+  }
 }
