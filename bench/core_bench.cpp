@@ -175,6 +175,7 @@ constexpr std::array pairs{
     Pair{"dashboard_100k", 1.30},
     Pair{"activity_100k", 1.50},
     Pair{"tag_stats_100k", 1.50},
+    Pair{"rename_tag_100k", 1.50},
     Pair{"export_100k", 2.00},
     Pair{"backup_10k", 1.30},
     // A diary whose photos an earlier backup kept already: the same copy, and the list of them.
@@ -401,6 +402,53 @@ int run(int argc, char** argv) {
             }
             query.reset();
             benchmark::DoNotOptimize(pieces);
+        }
+    });
+
+    // A tag one entry in ten carries, renamed back and forth; the floor is one UPDATE of the
+    // same rows in one transaction, on its own copy of the diary.
+    auto retag_rows = large_rows;
+    for (std::size_t index = 0; index < retag_rows.size(); index += 10) {
+        Row& row = retag_rows[index];
+        row.tags += row.tags.empty() ? "散步" : ", 散步";
+    }
+    const auto retagged = open_diary(workspace.diary("rename"), retag_rows, production_argon2_cost);
+    const auto retagged_floor =
+        open_diary(workspace.diary("rename-floor"), retag_rows, production_argon2_cost);
+    RawConnection raw_retagged(retagged_floor->db.path());
+    const std::array<std::string, 2> walk_names{"散步", "漫步"};
+    // Each side's turn outlives a run of repetitions: the tag stands as the last one left it.
+    std::size_t ours_turn = 0;
+    std::size_t floor_turn = 0;
+    add("rename_tag_100k/ours", [&](benchmark::State& state) {
+        std::size_t& turn = ours_turn;
+        for (auto _ : state) {
+            const std::string args = nlohmann::json{
+                {"from", walk_names.at(turn % 2)},
+                {"to", walk_names.at((turn + 1) %
+                                     2)}}.dump();
+            const std::string counts =
+                checked(dispatch(*retagged, "rename_tag", std::string_view(args)));
+            if (nlohmann::json::parse(counts).at("entries") != retag_rows.size() / 10) {
+                throw std::runtime_error("rename_tag rewrote another number of entries: " + counts);
+            }
+            ++turn;
+        }
+    });
+    add("rename_tag_100k/floor", [&](benchmark::State& state) {
+        std::size_t& turn = floor_turn;
+        RawStatement update(raw_retagged,
+                            "UPDATE diary_entries SET tags=replace(tags, ?1, ?2), updated_at=?3 "
+                            "WHERE instr(tags, ?1) > 0");
+        for (auto _ : state) {
+            raw_retagged.execute("BEGIN");
+            update.reset();
+            update.bind_text(1, walk_names.at(turn % 2));
+            update.bind_text(2, walk_names.at((turn + 1) % 2));
+            update.bind_text(3, "2026-12-16T08:00:00+00:00");
+            update.run();
+            raw_retagged.execute("COMMIT");
+            ++turn;
         }
     });
 

@@ -15,6 +15,7 @@
 #include "commands/photo_commands.hpp"
 #include "commands/settings_commands.hpp"
 #include "commands/sync_commands.hpp"
+#include "commands/tag_tidy.hpp"
 #include "commands/vault_commands.hpp"
 #include "models/calendar_date.hpp"
 #include "models/json_decode.hpp"
@@ -277,6 +278,22 @@ constexpr std::array commands{
             [](AppState& state, std::string_view, const Json&) {
                 return answer(get_tag_stats(state));
             }},
+    Command{"rename_tag",
+            [](AppState& state, std::string_view name, const Json& args) {
+                return with_arg(name, args, "from", decode_tag, [&](const std::string& from) {
+                    return with_arg(name, args, "to", decode_tag, [&](const std::string& to) {
+                        return answer(rename_tag(state, from, to));
+                    });
+                });
+            },
+            entry_write},
+    Command{"delete_tag",
+            [](AppState& state, std::string_view name, const Json& args) {
+                return with_arg(name, args, "tag", decode_tag, [&](const std::string& tag) {
+                    return answer(delete_tag(state, tag));
+                });
+            },
+            entry_write},
     Command{"get_on_this_day",
             [](AppState& state, std::string_view name, const Json& args) {
                 return with_arg(

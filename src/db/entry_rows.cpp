@@ -86,4 +86,30 @@ Result<void> delete_entry_rows(Database::Locked& connection, EntryTable table,
     return connection.execute_batch(sql.c_str());
 }
 
+Result<std::vector<DiaryEntry>> entries_with_tags_holding(Database::Locked& connection,
+                                                          const EntryColumns& columns,
+                                                          const std::string& text) {
+    Statement rows =
+        TRY(connection.prepare("SELECT " + columns.select_list() + " FROM diary_entries WHERE " +
+                               "instr(" + columns.text("tags") + ", ?1) > 0"));
+    TRY(rows.bind_text(1, text));
+    std::vector<DiaryEntry> entries;
+    TRY(visit_entries(rows,
+                      [&](const DiaryEntryView& entry) { entries.push_back(owned_entry(entry)); }));
+    return entries;
+}
+
+Result<void> write_entry_tags(Database::Locked& connection, const EntryColumns& columns,
+                              const DiaryEntry& entry) {
+    Statement& update = *TRY(connection.prepare_cached(
+        "UPDATE diary_entries SET tags=" + columns.stored("tags", "?1", "?3") +
+        ",updated_at=?2 WHERE id=?3"));
+    const ResetOnExit done(update);
+    TRY(update.bind_text(1, entry.tags));
+    TRY(update.bind_text(2, entry.updated_at));
+    TRY(update.bind_text(3, entry.id));
+    TRY(update.step());
+    return {};
+}
+
 }  // namespace quillnest

@@ -7,6 +7,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace quillnest {
 
@@ -49,5 +50,15 @@ Result<void> visit_entry_rows(Database::Locked& connection, const EntryColumns& 
                               const EntryVisitor& visit);
 Result<void> delete_entry_rows(Database::Locked& connection, EntryTable table,
                                std::string_view condition);
+
+// Every entry whose tags text holds `text` anywhere, a superset of those carrying it as a tag;
+// copied out, so that the caller may rewrite them.
+Result<std::vector<DiaryEntry>> entries_with_tags_holding(Database::Locked& connection,
+                                                          const EntryColumns& columns,
+                                                          const std::string& text);
+
+// Sets the entry's tags text and its update time, as `entry` holds them.
+Result<void> write_entry_tags(Database::Locked& connection, const EntryColumns& columns,
+                              const DiaryEntry& entry);
 
 }  // namespace quillnest

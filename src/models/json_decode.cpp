@@ -1,5 +1,7 @@
 #include "models/json_decode.hpp"
 
+#include "models/tag_list.hpp"
+
 #include <limits>
 
 namespace quillnest {
@@ -49,6 +51,19 @@ Decoded<std::string> decode_string(const nlohmann::json& value) {
         return std::unexpected(invalid_type(value, "a string"));
     }
     return value.get<std::string>();
+}
+
+Decoded<std::string> decode_tag(const nlohmann::json& value) {
+    auto text = decode_string(value);
+    if (!text) {
+        return text;
+    }
+    const std::string_view tag = trim_white_space(*text);
+    if (tag.empty() || tag.contains(',')) {
+        return std::unexpected("invalid value: string " + value.dump() +
+                               ", expected a tag: not blank, without a comma");
+    }
+    return std::string(tag);
 }
 
 Decoded<std::optional<std::string>> decode_optional_string(const nlohmann::json& value) {

@@ -13,6 +13,8 @@
 namespace quillnest {
 
 Decoded<std::string> decode_string(const nlohmann::json& value);
+// One tag: a string trimmed as tags are, neither blank nor holding the comma that parts tags.
+Decoded<std::string> decode_tag(const nlohmann::json& value);
 // A string, or null for none.
 Decoded<std::optional<std::string>> decode_optional_string(const nlohmann::json& value);
 Decoded<std::int32_t> decode_i32(const nlohmann::json& value);

@@ -86,4 +86,28 @@ void distinct_tags(std::string_view tags, std::vector<std::string_view>& found) 
     }
 }
 
+std::optional<std::string> retagged(std::string_view tags, std::string_view from,
+                                    std::optional<std::string_view> to) {
+    std::vector<std::string_view> found;
+    distinct_tags(tags, found);
+    const auto place = std::ranges::find(found, from);
+    if (place == found.end()) {
+        return std::nullopt;
+    }
+    const auto existing = to ? std::ranges::find(found, *to) : found.end();
+    if (!to || existing < place) {
+        found.erase(place);
+    } else if (existing == found.end()) {
+        *place = *to;
+    } else if (existing > place) {
+        *place = *to;
+        found.erase(existing);
+    }
+    std::string text;
+    for (const std::string_view tag : found) {
+        text.append(text.empty() ? "" : ", ").append(tag);
+    }
+    return text;
+}
+
 }  // namespace quillnest

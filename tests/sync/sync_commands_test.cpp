@@ -174,6 +174,33 @@ TEST_F(Sync, EditsOfDifferentFieldsOfOneEntryBothSurvive) {
     EXPECT_EQ(group.sorted_entries(0), group.sorted_entries(1));
 }
 
+// A tag renamed or deleted across the diary is an edit of each entry's tags, so that a change of
+// another field made meanwhile on another device survives beside it.
+TEST_F(Sync, ARenamedOrDeletedTagTravelsAsAnEditOfTheTagsAlone) {
+    const Json first =
+        group.ok(0, "create_entry",
+                 {{"req", {{"title", "一"}, {"content", "内容"}, {"tags", "旅行, 周末"}}}});
+    const Json second = group.ok(
+        0, "create_entry", {{"req", {{"title", "二"}, {"content", "内容"}, {"tags", "周末"}}}});
+    settle();
+    EXPECT_EQ(group.ok(0, "rename_tag", {{"from", "旅行"}, {"to", "周末"}}),
+              Json({{"entries", 1}}));
+    EXPECT_EQ(group.ok(0, "get_sync")["pending_changes"], 1);
+    group.advance_clocks(1000, -1);
+    Json edited = first;
+    edited["content"] = "另一台改的内容";
+    update(1, edited);
+    settle();
+    EXPECT_EQ(entry(1, first["id"])["content"], "另一台改的内容");
+    EXPECT_EQ(entry(1, first["id"])["tags"], "周末");
+    EXPECT_EQ(group.ok(1, "delete_tag", {{"tag", "周末"}}), Json({{"entries", 2}}));
+    settle();
+    EXPECT_EQ(entry(0, first["id"])["tags"], "");
+    EXPECT_EQ(entry(0, second["id"])["tags"], "");
+    EXPECT_EQ(titles(0), (std::vector<std::string>{"一", "二"}));
+    EXPECT_EQ(group.sorted_entries(0), group.sorted_entries(1));
+}
+
 TEST_F(Sync, ConcurrentTitlesKeepTheLoserAsTheSameCopyEverywhere) {
     const Json made = create(0, "原来的标题");
     settle();
