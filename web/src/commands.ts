@@ -52,6 +52,10 @@ export const getDashboard = () => invokeCommand<DashboardStats>('get_dashboard')
 export const getActivity = (from: string, to: string) =>
   invokeCommand<DayActivity[]>('get_activity', { from, to });
 export const getTagStats = () => invokeCommand<TagStat[]>('get_tag_stats');
+// How many entries the change rewrote.
+export const renameTag = (from: string, to: string) =>
+  invokeCommand<{ entries: number }>('rename_tag', { from, to });
+export const deleteTag = (tag: string) => invokeCommand<{ entries: number }>('delete_tag', { tag });
 export const getOnThisDay = (date: string) => invokeCommand<DiaryEntry[]>('get_on_this_day', { date });
 export const getSettings = () => invokeCommand<AppSettings>('get_settings');
 export const saveSettings = (settings: AppSettings) =>

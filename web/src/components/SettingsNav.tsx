@@ -1,10 +1,11 @@
 import { BACKUPS_HEADING } from './BackupList';
 
 // The settings page's sections, in their order, for the list that jumps between them and for the
-// sections themselves; writing and tags take their places here as they come.
+// sections themselves.
 export const SETTINGS_SECTIONS = {
   general: { title: '常规', headingId: 'settings-general' },
   backups: { title: '备份与恢复', headingId: BACKUPS_HEADING },
+  tags: { title: '标签', headingId: 'settings-tags' },
   transfer: { title: '导入与导出', headingId: 'settings-transfer' },
   sync: { title: '同步', headingId: 'sync-heading' },
   privacy: { title: '隐私与加密', headingId: 'settings-privacy' },

@@ -17,6 +17,7 @@ import { ImportSection } from './ImportSection';
 import { SettingsGroup } from './SettingsGroup';
 import { SETTINGS_SECTIONS, SettingsNav } from './SettingsNav';
 import { SyncSection } from './SyncSection';
+import { TagSection } from '../tags/TagSection';
 
 // Offers the text as the download "diary_export.json"; the host asks where to save it.
 function offerDownload(text: string): void {
@@ -111,6 +112,9 @@ export function SettingsPage() {
         </SettingsGroup>
         <SettingsGroup section={SETTINGS_SECTIONS.backups}>
           <BackupSection key={backupsRevision} syncing={syncing} />
+        </SettingsGroup>
+        <SettingsGroup section={SETTINGS_SECTIONS.tags}>
+          <TagSection />
         </SettingsGroup>
         <SettingsGroup section={SETTINGS_SECTIONS.transfer}>
           <button
