@@ -8,6 +8,7 @@
 #include "commands/encryption_commands.hpp"
 #include "commands/entry_commands.hpp"
 #include "commands/export_wipe.hpp"
+#include "commands/habit_commands.hpp"
 #include "commands/import_data.hpp"
 #include "commands/journal_import.hpp"
 #include "commands/markdown_export.hpp"
@@ -310,6 +311,20 @@ constexpr std::array commands{
                                 [&](const AppSettings& settings) {
                                     return answer(save_settings(state, settings));
                                 });
+            }},
+    Command{"get_habits",
+            [](AppState& state, std::string_view, const Json&) {
+                return answer(get_habits(state));
+            }},
+    Command{"save_habits",
+            [](AppState& state, std::string_view name, const Json& args) {
+                return with_arg(name, args, "habits", decode_habits, [&](const Habits& habits) {
+                    return answer(save_habits(state, habits));
+                });
+            }},
+    Command{"get_goal_stats",
+            [](AppState& state, std::string_view, const Json&) {
+                return answer(get_goal_stats(state));
             }},
     Command{
         "export_data",

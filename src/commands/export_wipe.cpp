@@ -1,6 +1,7 @@
 #include "commands/export_wipe.hpp"
 
 #include "commands/lock_gate.hpp"
+#include "db/habit_store.hpp"
 #include "media/photo_key.hpp"
 #include "models/json_text.hpp"
 #include "sync/sync_store.hpp"
@@ -30,6 +31,7 @@ Result<void> wipe_all_data(AppState& state) {
                 connection.execute_batch("DELETE FROM diary_entries; DELETE FROM master_key; "
                                          "DELETE FROM settings; DROP TABLE IF EXISTS encryption;"));
             TRY(connection.execute_batch(drop_photo_key_sql));
+            TRY(connection.execute_batch(drop_habits_sql));
             return sync_store::drop(connection);
         });
         TRY(wiped);

@@ -196,6 +196,15 @@ Result<void> Database::Locked::execute_cached(std::string_view sql) {
     return stepped ? Result<void>() : Result<void>(std::move(stepped).error());
 }
 
+Result<bool> Database::Locked::has_table(std::string_view name) {
+    Statement& query =
+        *TRY(prepare_cached("SELECT COUNT(*) FROM sqlite_schema WHERE type='table' AND name=?1"));
+    const ResetOnExit done(query);
+    TRY(query.bind_text(1, name));
+    TRY(query.step());
+    return TRY(query.column_int64(0)) > 0;
+}
+
 Result<StoredForm> Database::Locked::stored_form() {
     Statement& found = *TRY(prepare_cached(stored_form_sql));
     auto form = read_stored_form(found);

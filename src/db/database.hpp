@@ -100,6 +100,9 @@ class Database::Locked {
     // The statement for `sql`, prepared once for the connection's life; the caller resets it
     // when done, so that it holds nothing between calls.
     Result<Statement*> prepare_cached(std::string_view sql);
+    // Whether the file has a table of this name: the tables of features a diary has never used
+    // are made only when it first does.
+    Result<bool> has_table(std::string_view name);
     // Whether this diary seals its entries; read inside the caller's transaction, if any.
     Result<StoredForm> stored_form();
     // Runs statements one after another; each commits on its own and the first failure stops.

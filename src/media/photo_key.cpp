@@ -7,15 +7,8 @@ namespace quillnest {
 
 namespace {
 
-Result<bool> has_table(Database::Locked& connection) {
-    Statement query = TRY(connection.prepare(
-        "SELECT COUNT(*) FROM sqlite_schema WHERE type='table' AND name='photo_key'"));
-    TRY(query.step());
-    return TRY(query.column_int64(0)) > 0;
-}
-
 Result<std::optional<std::string>> wrapped(Database::Locked& connection) {
-    if (!TRY(has_table(connection))) {
+    if (!TRY(connection.has_table("photo_key"))) {
         return std::nullopt;
     }
     Statement row = TRY(connection.prepare("SELECT wrapped_key FROM photo_key WHERE id = 1"));

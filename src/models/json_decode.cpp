@@ -123,6 +123,11 @@ Decoded<std::int32_t> RecordReader::required_i32(std::string_view field) const {
     return value == nullptr ? 0 : decode_i32(*value);
 }
 
+Decoded<bool> RecordReader::required_bool(std::string_view field) const {
+    const nlohmann::json* value = member(field);
+    return value == nullptr ? false : decode_bool(*value);
+}
+
 Decoded<std::optional<std::string>> RecordReader::optional_string(std::string_view field) const {
     const nlohmann::json* value = member(field);
     if (value == nullptr || value->is_null()) {

@@ -32,6 +32,7 @@ class RecordReader {
 
     [[nodiscard]] Decoded<std::string> required_string(std::string_view field) const;
     [[nodiscard]] Decoded<std::int32_t> required_i32(std::string_view field) const;
+    [[nodiscard]] Decoded<bool> required_bool(std::string_view field) const;
     // Absent and null both mean "not given".
     [[nodiscard]] Decoded<std::optional<std::string>> optional_string(std::string_view field) const;
 

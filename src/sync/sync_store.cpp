@@ -162,9 +162,7 @@ Result<void> want_photos(Database::Locked& connection, const std::vector<std::st
 
 Result<std::vector<std::string>> wanted_photos(Database::Locked& connection) {
     std::vector<std::string> ids;
-    Statement exists = TRY(connection.prepare(
-        "SELECT 1 FROM sqlite_master WHERE type = 'table' AND name = 'sync_wanted_photos'"));
-    if (!TRY(exists.step())) {
+    if (!TRY(connection.has_table("sync_wanted_photos"))) {
         return ids;
     }
     Statement rows = TRY(connection.prepare("SELECT id FROM sync_wanted_photos ORDER BY id"));
