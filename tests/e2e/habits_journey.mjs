@@ -1,6 +1,7 @@
 // The habits a diary helps with, in the real window: a tag renamed from the settings' list with
-// the keyboard, merged and deleted, with the entries carrying the result. Light and dark windows
-// run the same steps, and every new screen passes the audit in both.
+// the keyboard, merged and deleted, with the entries carrying the result; a daily goal set in
+// the settings and met on the dashboard. Light and dark windows run the same steps, and every new
+// screen passes the audit in both.
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 import { expectAccessible } from './audit.mjs';
@@ -91,5 +92,29 @@ export function habitsJourney(appearance, shots) {
     await session.find("//*[@data-testid='tag-status'][text()='已更新 1 篇日记']");
     assert.deepEqual(await entriesTags(session), { 一: '出游', 二: '', 三: '出游', 四: '旅行者' });
     await keep(session, `${shots}-tags`);
+  });
+
+  test(`a daily goal set in the settings shows on the dashboard (${appearance})`, async () => {
+    await goTo(session, '设置');
+    const goal = "//input[@data-testid='daily-goal']";
+    await session.clear(goal);
+    await session.type(goal, '12');
+    await session.keys(ENTER);
+    await session.find("//*[@data-testid='writing-status'][text()='已保存']");
+    await expectAccessible(session, `writing (${appearance})`);
+    await goTo(session, '仪表盘');
+    await session.find("//*[@data-testid='goal-card']//*[normalize-space(.)='/ 12 字']");
+    // The four entries of the first test hold 8 characters today, short of it; one more reaches it.
+    await session.executeAsync(
+      `const done = arguments[arguments.length - 1];
+      ${PAGE_INVOKE}
+      invoke('create_entry', { req: { title: '今天', content: '今天走了很远的路。' } }).then(() => done());`,
+    );
+    await goTo(session, '日记');
+    await goTo(session, '仪表盘');
+    await session.find("//*[@data-testid='goal-card']//*[normalize-space(.)='/ 12 字 · 今天已达成 ✓']");
+    assert.equal(await session.text("//*[@data-testid='goal-streaks']"), '连续达成 1 天 · 最长 1 天');
+    await expectAccessible(session, `goal on the dashboard (${appearance})`);
+    await keep(session, `${shots}-goal`);
   });
 }

@@ -7,6 +7,8 @@ import type {
   DayActivity,
   DiaryEntry,
   DiaryFields,
+  GoalStats,
+  Habits,
   EncryptionState,
   ExportedArchive,
   ExportedMarkdown,
@@ -60,6 +62,9 @@ export const getOnThisDay = (date: string) => invokeCommand<DiaryEntry[]>('get_o
 export const getSettings = () => invokeCommand<AppSettings>('get_settings');
 export const saveSettings = (settings: AppSettings) =>
   invokeCommand<null>('save_settings', { settings });
+export const getHabits = () => invokeCommand<Habits>('get_habits');
+export const saveHabits = (habits: Habits) => invokeCommand<null>('save_habits', { habits });
+export const getGoalStats = () => invokeCommand<GoalStats>('get_goal_stats');
 export const exportData = () => invokeCommand<string>('export_data');
 export const wipeAllData = () => invokeCommand<null>('wipe_all_data');
 export const listBackups = () => invokeCommand<BackupInfo[]>('list_backups');

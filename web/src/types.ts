@@ -47,6 +47,21 @@ export interface DayActivity {
   moods: MoodStat[];
 }
 
+// What the diary does to help the daily habit; the reminder's time is local "HH:MM".
+export interface Habits {
+  daily_goal: number;
+  daily_question: boolean;
+  reminder: boolean;
+  reminder_time: string;
+}
+
+export interface GoalStats {
+  goal: number;
+  today: number;
+  current_streak: number;
+  longest_streak: number;
+}
+
 export interface TagStat {
   tag: string;
   count: number;

@@ -1,12 +1,13 @@
 import type { ComponentChildren } from 'preact';
 import { useEffect, useState } from 'preact/hooks';
 import { heatmapWeeks, monthRange, monthOf, shiftMonth } from '../calendar';
-import { getActivity, getDashboard, getTagStats } from '../commands';
+import { getActivity, getDashboard, getGoalStats, getTagStats } from '../commands';
 import { useSyncChanges } from '../sync_events';
 import { localToday } from '../entry_form';
 import { BookOpen, Calendar, FileText, Flame, type LucideIcon } from '../icons';
 import { appStore } from '../store';
-import type { DashboardStats, DayActivity, TagStat } from '../types';
+import { GoalCard } from '../habits/GoalCard';
+import type { DashboardStats, DayActivity, GoalStats, TagStat } from '../types';
 import { Heatmap } from './Heatmap';
 import { MoodBars } from './MoodBars';
 import { TopTags } from './TopTags';
@@ -56,13 +57,15 @@ export function DashboardPage() {
   const [today] = useState(() => localToday());
   const [activity, setActivity] = useState<DayActivity[] | undefined>();
   const [tags, setTags] = useState<TagStat[] | undefined>();
+  const [goal, setGoal] = useState<GoalStats | undefined>();
 
-  // All three are asked at once, and again when a sync in the background changed the diary. A
+  // All four are asked at once, and again when a sync in the background changed the diary. A
   // failure leaves "加载中..." up, or its chart out, with no message.
   const load = () => {
     getDashboard().then(setStats, () => undefined);
     getActivity(chartsStart(today), today).then(setActivity, () => undefined);
     getTagStats().then(setTags, () => undefined);
+    getGoalStats().then(setGoal, () => undefined);
   };
   useEffect(load, []);
   useSyncChanges(load);
@@ -87,7 +90,8 @@ export function DashboardPage() {
         <Card label="连续天数" value={stats.streak_days} Icon={Flame} colour="#ff9500" />
         <Card label="总字数" value={stats.total_words} Icon={FileText} colour="#34c759" />
       </div>
-      <div style={block}>
+      {goal && <GoalCard stats={goal} />}
+      <div style={{ ...block, marginTop: goal ? '16px' : 0 }}>
         <h2 style={{ fontSize: '15px', fontWeight: 600, marginBottom: '12px' }}>心情统计</h2>
         {stats.mood_stats.length === 0 ? (
           <div style={{ fontSize: '13px', color: 'var(--text-secondary)' }}>暂无数据</div>

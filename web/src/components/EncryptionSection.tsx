@@ -3,6 +3,7 @@ import { getEncryption, setEncryption } from '../commands';
 import { reportError } from '../store';
 import { mutedLine } from '../styles';
 import { ConfirmDialog } from './ConfirmDialog';
+import { Switch } from './Switch';
 import { Overlay, dialogBox } from './Overlay';
 
 const HEADING = 'encryption-heading';
@@ -89,6 +90,8 @@ export function EncryptionSection({ onChanged }: Props) {
         <Switch
           on={enabled === true}
           disabled={enabled === undefined || working}
+          labelledBy={SWITCH_LABEL}
+          testId="encryption-switch"
           onToggle={() => setAsking(true)}
         />
       </div>
@@ -103,47 +106,6 @@ export function EncryptionSection({ onChanged }: Props) {
       )}
       {working && <Progress text={wording.progress} />}
     </section>
-  );
-}
-
-function Switch({ on, disabled, onToggle }: { on: boolean; disabled: boolean; onToggle: () => void }) {
-  return (
-    <button
-      type="button"
-      role="switch"
-      aria-checked={on}
-      aria-labelledby={SWITCH_LABEL}
-      data-testid="encryption-switch"
-      disabled={disabled}
-      onClick={onToggle}
-      style={{
-        position: 'relative',
-        flex: 'none',
-        width: '44px',
-        height: '26px',
-        borderRadius: '13px',
-        border: 'none',
-        padding: 0,
-        background: on ? 'var(--accent)' : 'var(--control-border)',
-        opacity: disabled ? 0.5 : 1,
-        cursor: disabled ? 'default' : 'pointer',
-        transition: 'background 0.2s',
-      }}
-    >
-      <span
-        style={{
-          position: 'absolute',
-          top: '3px',
-          left: on ? '21px' : '3px',
-          width: '20px',
-          height: '20px',
-          borderRadius: '50%',
-          background: '#fff',
-          boxShadow: '0 1px 3px rgba(0,0,0,0.3)',
-          transition: 'left 0.2s',
-        }}
-      />
-    </button>
   );
 }
 

@@ -4,6 +4,7 @@ import { BACKUPS_HEADING } from './BackupList';
 // sections themselves.
 export const SETTINGS_SECTIONS = {
   general: { title: '常规', headingId: 'settings-general' },
+  writing: { title: '写作', headingId: 'settings-writing' },
   backups: { title: '备份与恢复', headingId: BACKUPS_HEADING },
   tags: { title: '标签', headingId: 'settings-tags' },
   transfer: { title: '导入与导出', headingId: 'settings-transfer' },

@@ -18,6 +18,7 @@ import { SettingsGroup } from './SettingsGroup';
 import { SETTINGS_SECTIONS, SettingsNav } from './SettingsNav';
 import { SyncSection } from './SyncSection';
 import { TagSection } from '../tags/TagSection';
+import { WritingSection } from '../habits/WritingSection';
 
 // Offers the text as the download "diary_export.json"; the host asks where to save it.
 function offerDownload(text: string): void {
@@ -109,6 +110,9 @@ export function SettingsPage() {
               <Announcement text={saved ? '已保存' : ''} />
             </>
           )}
+        </SettingsGroup>
+        <SettingsGroup section={SETTINGS_SECTIONS.writing}>
+          <WritingSection />
         </SettingsGroup>
         <SettingsGroup section={SETTINGS_SECTIONS.backups}>
           <BackupSection key={backupsRevision} syncing={syncing} />

@@ -1,0 +1,97 @@
+import { useEffect, useState } from 'preact/hooks';
+import { getHabits, saveHabits } from '../commands';
+import { Switch } from '../components/Switch';
+import { SAVED_DISPLAY_MS, useFleeting } from '../fleeting';
+import { reportError } from '../store';
+import { mutedLine, settingsField } from '../styles';
+import type { Habits } from '../types';
+
+// The most characters a day's goal may ask for, as the diary keeps it.
+export const LARGEST_DAILY_GOAL = 100000;
+
+// A typed goal as the diary keeps it: whole characters from 0 (no goal) up; none when it is not one.
+export function parseGoal(text: string): number | undefined {
+  const trimmed = text.trim();
+  if (!/^\d+$/.test(trimmed)) {
+    return undefined;
+  }
+  const goal = Number(trimmed);
+  return goal <= LARGEST_DAILY_GOAL ? goal : undefined;
+}
+
+// The settings page's "写作": the question for the day and the daily goal, each kept as soon as
+// it changes.
+export function WritingSection() {
+  const [habits, setHabits] = useState<Habits | undefined>(undefined);
+  const [goalText, setGoalText] = useState('');
+  const [saved, showSaved] = useFleeting<boolean>(SAVED_DISPLAY_MS);
+
+  useEffect(() => {
+    getHabits().then((read) => {
+      setHabits(read);
+      setGoalText(String(read.daily_goal));
+    }, reportError);
+  }, []);
+
+  if (!habits) {
+    return null;
+  }
+  const keep = (changed: Habits) => {
+    setHabits(changed);
+    saveHabits(changed).then(() => showSaved(true), reportError);
+  };
+  const goal = parseGoal(goalText);
+  const commitGoal = () => {
+    if (goal !== undefined && goal !== habits.daily_goal) {
+      keep({ ...habits, daily_goal: goal });
+    }
+  };
+
+  return (
+    <div style={{ display: 'flex', flexDirection: 'column', gap: '16px' }}>
+      <div style={{ display: 'flex', alignItems: 'center', gap: '12px' }}>
+        <div style={{ flex: 1 }}>
+          <div id="daily-question-label" style={{ fontSize: '14px' }}>
+            每日一问
+          </div>
+          <div style={{ ...mutedLine, marginTop: '2px' }}>不知道写什么时，空白的新日记里会有一个小问题。</div>
+        </div>
+        <Switch
+          on={habits.daily_question}
+          labelledBy="daily-question-label"
+          testId="daily-question-switch"
+          onToggle={() => keep({ ...habits, daily_question: !habits.daily_question })}
+        />
+      </div>
+      <label>
+        <div style={{ ...mutedLine, marginBottom: '6px' }}>每日目标（字）</div>
+        <input
+          type="number"
+          min={0}
+          max={LARGEST_DAILY_GOAL}
+          step={50}
+          inputMode="numeric"
+          data-testid="daily-goal"
+          value={goalText}
+          aria-describedby="daily-goal-hint"
+          aria-invalid={goal === undefined}
+          onInput={(event) => setGoalText(event.currentTarget.value)}
+          onChange={commitGoal}
+          onKeyDown={(event) => event.key === 'Enter' && commitGoal()}
+          style={settingsField}
+        />
+      </label>
+      <p
+        id="daily-goal-hint"
+        style={{ ...mutedLine, marginTop: '-8px', color: goal === undefined ? 'var(--danger-text)' : 'var(--text-secondary)' }}
+      >
+        {goal === undefined
+          ? `请输入 0 到 ${LARGEST_DAILY_GOAL} 之间的整数`
+          : '每天想写的字数，按字计算，与仪表盘的总字数一样；0 表示不设目标。'}
+      </p>
+      <div role="status" aria-live="polite" data-testid="writing-status" style={mutedLine}>
+        {saved ? '已保存' : ''}
+      </div>
+    </div>
+  );
+}
