@@ -1,6 +1,6 @@
 // The habits a diary helps with, in the real window: a tag renamed from the settings' list with
-// the keyboard, merged and deleted, with the entries carrying the result; a daily goal set in
-// the settings and met on the dashboard. Light and dark windows run the same steps, and every new
+// the keyboard, merged and deleted, with the entries carrying the result; the day's question taken
+// as a new entry's title; a daily goal set in the settings and met on the dashboard. Light and dark windows run the same steps, and every new
 // screen passes the audit in both.
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
@@ -92,6 +92,23 @@ export function habitsJourney(appearance, shots) {
     await session.find("//*[@data-testid='tag-status'][text()='已更新 1 篇日记']");
     assert.deepEqual(await entriesTags(session), { 一: '出游', 二: '', 三: '出游', 四: '旅行者' });
     await keep(session, `${shots}-tags`);
+  });
+
+  test(`the day's question becomes a new entry's title from the keyboard (${appearance})`, async () => {
+    await goTo(session, '日记');
+    await session.click("//button[@aria-label='写日记']");
+    const line = await session.text("//*[@data-testid='daily-question']/p");
+    const question = line.replace(/^今日一问：/, '');
+    assert.match(question, /^\S.{4,28}？$/);
+    await expectAccessible(session, `the day's question (${appearance})`);
+    await keep(session, `${shots}-question`);
+    await tabTo(session, "//button[text()='用这个问题']");
+    await session.keys(ENTER);
+    await session.gone("//*[@data-testid='daily-question']");
+    assert.equal(await session.value("//input[@aria-label='标题']"), question);
+    assert.equal(await session.execute('return document.activeElement.getAttribute("aria-label");'), '内容');
+    await session.keys('\uE00C');
+    await session.gone("//*[@role='dialog']");
   });
 
   test(`a daily goal set in the settings shows on the dashboard (${appearance})`, async () => {

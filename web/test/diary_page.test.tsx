@@ -70,7 +70,7 @@ describe('DiaryPage', () => {
     fireEvent.input(box, { target: { value: '' } });
     fireEvent.keyDown(box, { key: 'Enter' });
     await flush();
-    const listCalls = calls.filter((call) => call.cmd !== 'get_on_this_day');
+    const listCalls = calls.filter((call) => !['get_on_this_day', 'get_habits'].includes(call.cmd));
     expect(listCalls.map((call) => [call.cmd, call.args])).toEqual([
       ['get_entries', {}],
       ['search_entries', { keyword: '  ' }],
@@ -152,5 +152,77 @@ describe('DiaryPage', () => {
     render(<DiaryPage />);
     expect((screen.getByPlaceholderText('写下今天的故事...') as HTMLTextAreaElement).value).toBe('没写完');
     expect(appStore.takeDraft()).toBeUndefined();
+  });
+});
+
+describe('今日一问', () => {
+  beforeEach(() => {
+    resetStore();
+    appStore.setView('main');
+    // An editor the page before left open would open again.
+    appStore.takeDraft();
+  });
+  afterEach(cleanup);
+
+  const habits = (daily_question: boolean) => ({ daily_goal: 0, daily_question, reminder: false, reminder_time: '20:00' });
+
+  test('an empty new entry offers the day’s question, which 用这个问题 makes the title', async () => {
+    fakeHost({ get_entries: async () => [first], get_habits: async () => habits(true) });
+    render(<DiaryPage />);
+    fireEvent.click(await screen.findByLabelText('写日记'));
+    const line = await screen.findByTestId('daily-question');
+    const { questionOf } = await import('../src/question/daily_question');
+    const date = (screen.getByLabelText('日期') as HTMLInputElement).value;
+    expect(line.textContent).toBe(`今日一问：${await questionOf(date)}用这个问题`);
+    fireEvent.click(screen.getByRole('button', { name: '用这个问题' }));
+    expect((screen.getByPlaceholderText('标题 *') as HTMLInputElement).value).toBe(await questionOf(date));
+    expect(document.activeElement).toBe(screen.getByLabelText('内容'));
+    expect(screen.queryByTestId('daily-question')).toBeNull();
+  });
+
+  test('typing, editing an entry, or the setting off, and there is no question', async () => {
+    fakeHost({ get_entries: async () => [first], get_habits: async () => habits(true) });
+    render(<DiaryPage />);
+    fireEvent.click(await screen.findByLabelText('写日记'));
+    await screen.findByTestId('daily-question');
+    fireEvent.input(screen.getByLabelText('内容'), { target: { value: '今天' } });
+    expect(screen.queryByTestId('daily-question')).toBeNull();
+    fireEvent.click(screen.getByText('取消'));
+    fireEvent.click(await screen.findByText('😊 第一篇'));
+    fireEvent.click(screen.getByLabelText('编辑'));
+    fireEvent.input(screen.getByPlaceholderText('标题 *'), { target: { value: '' } });
+    fireEvent.input(screen.getByLabelText('内容'), { target: { value: '' } });
+    await flush();
+    expect(screen.queryByTestId('daily-question')).toBeNull();
+    cleanup();
+    appStore.takeDraft();
+
+    fakeHost({ get_entries: async () => [], get_habits: async () => habits(false) });
+    render(<DiaryPage />);
+    fireEvent.click(await screen.findByLabelText('写日记'));
+    await flush();
+    expect(screen.queryByTestId('daily-question')).toBeNull();
+  });
+
+  test.each([
+    ['2024-01-01', '新年的第一天，你最想对自己说什么？'],
+    ['2025-01-01', '新年的第一天，你最想对自己说什么？'],
+    ['2024-02-29', '四年才有一次的今天，你想怎样度过？'],
+    ['2024-12-31', '一年的最后一晚，你想怎样和这一年告别？'],
+  ])('%s has its own question every year', async (date, question) => {
+    const { questionOf } = await import('../src/question/daily_question');
+    expect(await questionOf(date)).toBe(question);
+  });
+
+  test('every day of a leap year has a question of its own', async () => {
+    const { questionOf } = await import('../src/question/daily_question');
+    const seen = new Set<string>();
+    for (let day = new Date(2024, 0, 1); day.getFullYear() === 2024; day.setDate(day.getDate() + 1)) {
+      const pad = (value: number) => String(value).padStart(2, '0');
+      seen.add(await questionOf(`2024-${pad(day.getMonth() + 1)}-${pad(day.getDate())}`));
+    }
+    expect(seen.size).toBe(366);
+    // March 1 follows February 28 in a common year, as in a leap one.
+    expect(await questionOf('2025-03-01')).toBe(await questionOf('2024-03-01'));
   });
 });

@@ -4,6 +4,7 @@ import {
   createEntry,
   deleteEntry,
   getEntries,
+  getHabits,
   getOnThisDay,
   searchEntries,
   updateEntry,
@@ -21,6 +22,7 @@ import { EntryView } from './EntryView';
 import { MonthCalendar } from './MonthCalendar';
 import { OnThisDay } from './OnThisDay';
 import { printEntry } from '../print/lazy';
+import { questionOf } from '../question/daily_question';
 
 interface Editor {
   form: EntryForm;
@@ -47,6 +49,24 @@ export function DiaryPage() {
   const list = useRef<HTMLDivElement>(null);
 
   const print = (entry: DiaryEntry) => printEntry(entry).catch(reportError);
+
+  // Whether a new entry offers the day's question; none until the diary says so.
+  const [askDaily, setAskDaily] = useState(false);
+  useEffect(() => {
+    getHabits().then((habits) => setAskDaily(habits.daily_question), () => undefined);
+  }, []);
+  const questionDay = editor && !editor.editing && askDaily ? editor.form.date || today : undefined;
+  const [question, setQuestion] = useState<string | undefined>();
+  useEffect(() => {
+    let wanted = true;
+    setQuestion(undefined);
+    if (questionDay) {
+      questionOf(questionDay).then((found) => wanted && setQuestion(found), () => undefined);
+    }
+    return () => {
+      wanted = false;
+    };
+  }, [questionDay]);
 
   const startNewEntry = () => setEditor({ form: newEntryForm(appStore.snapshot.defaultMood) });
 
@@ -314,6 +334,7 @@ export function DiaryPage() {
         <EntryEditor
           title={editor.editing ? '编辑日记' : '写日记'}
           form={editor.form}
+          question={question}
           onChange={(form) => setEditor({ ...editor, form })}
           onSave={save}
           onClose={() => setEditor(undefined)}

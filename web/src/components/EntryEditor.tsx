@@ -3,6 +3,7 @@ import { useDialogFocus } from '../dialog_focus';
 import type { EntryForm } from '../entry_form';
 import { X } from '../icons';
 import { MOOD_PALETTE, WEATHER_PALETTE } from '../palettes';
+import { DailyQuestion } from '../question/DailyQuestion';
 import { EmojiPicker } from './EmojiPicker';
 import { EntryBody } from './EntryBody';
 import { MarkdownTools } from './MarkdownTools';
@@ -12,6 +13,8 @@ import { DialogFooter, Overlay, dialogBox } from './Overlay';
 interface Props {
   title: string;
   form: EntryForm;
+  // A question to write about, offered while a new entry is still empty.
+  question?: string;
   onChange: (form: EntryForm) => void;
   onSave: () => void;
   onClose: () => void;
@@ -27,7 +30,7 @@ const field = {
 } as const;
 
 // Escape cancels as "取消" does, and Ctrl+Enter saves from any field.
-export function EntryEditor({ title, form, onChange, onSave, onClose }: Props) {
+export function EntryEditor({ title, form, question, onChange, onSave, onClose }: Props) {
   const box = useRef<HTMLDivElement>(null);
   const titleField = useRef<HTMLInputElement>(null);
   const contentField = useRef<HTMLTextAreaElement>(null);
@@ -76,6 +79,15 @@ export function EntryEditor({ title, form, onChange, onSave, onClose }: Props) {
             onInput={(event) => set({ title: event.currentTarget.value })}
             style={{ ...field, fontSize: '15px', fontWeight: 600 }}
           />
+          {question && !form.title && !form.content && (
+            <DailyQuestion
+              question={question}
+              onUse={() => {
+                set({ title: question });
+                contentField.current?.focus();
+              }}
+            />
+          )}
           <div style={{ display: 'flex', flexWrap: 'wrap', gap: '16px', alignItems: 'center' }}>
             <EmojiPicker
               label="心情"
