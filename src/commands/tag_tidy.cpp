@@ -22,7 +22,7 @@ Result<TagsRewritten> rewrite_tag(AppState& state, const std::string& from,
     const WallTime instant = state.clock->now();
     const std::string now = rfc3339_utc(instant);
     TagsRewritten rewritten;
-    TRY(connection.with_entries(
+    auto written = connection.with_entries(
         key, Access::Write, [&](const EntryColumns& columns) -> Result<void> {
             for (DiaryEntry& entry : TRY(entries_with_tags_holding(connection, columns, from))) {
                 auto tags = retagged(entry.tags, from, to);
@@ -36,7 +36,8 @@ Result<TagsRewritten> rewrite_tag(AppState& state, const std::string& from,
                 ++rewritten.entries;
             }
             return {};
-        }));
+        });
+    TRY(written);
     return rewritten;
 }
 
