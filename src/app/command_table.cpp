@@ -17,6 +17,7 @@
 #include "commands/settings_commands.hpp"
 #include "commands/sync_commands.hpp"
 #include "commands/tag_tidy.hpp"
+#include "commands/template_commands.hpp"
 #include "commands/vault_commands.hpp"
 #include "models/calendar_date.hpp"
 #include "models/json_decode.hpp"
@@ -311,6 +312,23 @@ constexpr std::array commands{
                                 [&](const AppSettings& settings) {
                                     return answer(save_settings(state, settings));
                                 });
+            }},
+    Command{"get_templates",
+            [](AppState& state, std::string_view, const Json&) {
+                return answer(get_templates(state));
+            }},
+    Command{"save_template",
+            [](AppState& state, std::string_view name, const Json& args) {
+                return with_arg(name, args, "template", decode_template_request,
+                                [&](const TemplateRequest& request) {
+                                    return answer(save_template(state, request));
+                                });
+            }},
+    Command{"delete_template",
+            [](AppState& state, std::string_view name, const Json& args) {
+                return with_arg(name, args, "id", decode_string, [&](const std::string& id) {
+                    return answer(delete_template(state, id));
+                });
             }},
     Command{"get_habits",
             [](AppState& state, std::string_view, const Json&) {

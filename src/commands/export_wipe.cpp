@@ -2,6 +2,7 @@
 
 #include "commands/lock_gate.hpp"
 #include "db/habit_store.hpp"
+#include "db/template_rows.hpp"
 #include "media/photo_key.hpp"
 #include "models/json_text.hpp"
 #include "sync/sync_store.hpp"
@@ -32,6 +33,7 @@ Result<void> wipe_all_data(AppState& state) {
                                          "DELETE FROM settings; DROP TABLE IF EXISTS encryption;"));
             TRY(connection.execute_batch(drop_photo_key_sql));
             TRY(connection.execute_batch(drop_habits_sql));
+            TRY(connection.execute_batch(drop_templates_sql));
             return sync_store::drop(connection);
         });
         TRY(wiped);

@@ -4,6 +4,7 @@
 #include "db/statement.hpp"
 
 #include <array>
+#include <span>
 
 namespace quillnest {
 
@@ -45,17 +46,30 @@ Result<bool> has_table(sqlite3* connection, const char* name) {
     return TRY(query.column_int64(0)) > 0;
 }
 
+// The tables whose text fields a diary keeps in its stored form, and those fields.
+struct SealedTable {
+    const char* name;
+    std::span<const char* const> columns;
+};
+constexpr std::array template_columns{"name", "title", "content"};
+// A syncing diary keeps the text of deleted entries aside, in the same columns and form; the
+// templates hold text the person wrote as an entry's does.
+constexpr std::array sealed_tables{
+    SealedTable{.name = "diary_entries", .columns = text_columns},
+    SealedTable{.name = "sync_tombstones", .columns = text_columns},
+    SealedTable{.name = "entry_templates", .columns = template_columns},
+};
+
 Result<void> rewrite_entries(sqlite3* connection, StoredForm from, StoredForm to) {
     const EntryColumns reading(from);
     const EntryColumns writing(to);
-    // A syncing diary keeps the text of deleted entries aside, in the same columns and form.
-    for (const char* table : {"diary_entries", "sync_tombstones"}) {
-        if (!TRY(has_table(connection, table))) {
+    for (const SealedTable& table : sealed_tables) {
+        if (!TRY(has_table(connection, table.name))) {
             continue;
         }
-        std::string sql = "UPDATE " + std::string(table) + " SET ";
-        for (const char* column : text_columns) {
-            if (column != text_columns.front()) {
+        std::string sql = "UPDATE " + std::string(table.name) + " SET ";
+        for (const char* column : table.columns) {
+            if (column != table.columns.front()) {
                 sql += ',';
             }
             sql += std::string(column) + '=' + writing.stored(column, reading.text(column), "id");
