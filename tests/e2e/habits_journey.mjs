@@ -1,6 +1,7 @@
 // The habits a diary helps with, in the real window: a tag renamed from the settings' list with
 // the keyboard, merged and deleted, with the entries carrying the result; the day's question taken
-// as a new entry's title; a daily goal set in the settings and met on the dashboard. Light and dark windows run the same steps, and every new
+// as a new entry's title; a template made in the settings and chosen from the keyboard; a daily
+// goal set in the settings and met on the dashboard. Light and dark windows run the same steps, and every new
 // screen passes the audit in both.
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
@@ -107,6 +108,33 @@ export function habitsJourney(appearance, shots) {
     await session.gone("//*[@data-testid='daily-question']");
     assert.equal(await session.value("//input[@aria-label='标题']"), question);
     assert.equal(await session.execute('return document.activeElement.getAttribute("aria-label");'), '内容');
+    await session.keys('\uE00C');
+    await session.gone("//*[@role='dialog']");
+  });
+
+  test(`a template made in the settings starts a new entry, chosen from the keyboard (${appearance})`, async () => {
+    await goTo(session, '设置');
+    await session.click("//button[@data-testid='new-template']");
+    await session.type("//input[@data-testid='template-name']", '晨间');
+    await session.type("//input[@data-testid='template-title']", '{星期}的早晨');
+    await session.type("//textarea[@data-testid='template-content']", '**今天想做的事**：');
+    await expectAccessible(session, `a template (${appearance})`);
+    await keep(session, `${shots}-template`);
+    await session.click("//*[@data-testid='template-dialog']//button[text()='保存']");
+    await session.find("//ul[@data-testid='template-list']//span[text()='晨间']");
+
+    await goTo(session, '日记');
+    await session.click("//button[@aria-label='写日记']");
+    await tabTo(session, "//select[@aria-label='模板']");
+    // Down on the closed menu picks the first template, as a person would.
+    await session.keys('\uE015');
+    await session.executeAsync(
+      `const done = arguments[arguments.length - 1];
+      const filled = () => document.querySelector('input[aria-label="标题"]').value !== '' ? done() : setTimeout(filled, 50);
+      filled();`,
+    );
+    assert.match(await session.value("//input[@aria-label='标题']"), /^星期[一二三四五六日]的早晨$/);
+    assert.equal(await session.value("//textarea[@aria-label='内容']"), '**今天想做的事**：');
     await session.keys('\uE00C');
     await session.gone("//*[@role='dialog']");
   });

@@ -7,6 +7,7 @@ import type {
   DayActivity,
   DiaryEntry,
   DiaryFields,
+  EntryTemplate,
   GoalStats,
   Habits,
   EncryptionState,
@@ -62,6 +63,11 @@ export const getOnThisDay = (date: string) => invokeCommand<DiaryEntry[]>('get_o
 export const getSettings = () => invokeCommand<AppSettings>('get_settings');
 export const saveSettings = (settings: AppSettings) =>
   invokeCommand<null>('save_settings', { settings });
+export const getTemplates = () => invokeCommand<EntryTemplate[]>('get_templates');
+// Without an id, a new template.
+export const saveTemplate = (template: Omit<EntryTemplate, 'id'> & { id?: string }) =>
+  invokeCommand<EntryTemplate>('save_template', { template });
+export const deleteTemplate = (id: string) => invokeCommand<null>('delete_template', { id });
 export const getHabits = () => invokeCommand<Habits>('get_habits');
 export const saveHabits = (habits: Habits) => invokeCommand<null>('save_habits', { habits });
 export const getGoalStats = () => invokeCommand<GoalStats>('get_goal_stats');

@@ -47,6 +47,15 @@ export interface DayActivity {
   moods: MoodStat[];
 }
 
+// A named start for a new entry; its text may hold {日期}, {星期} and {时间}.
+export interface EntryTemplate {
+  id: string;
+  name: string;
+  title: string;
+  content: string;
+  is_default: boolean;
+}
+
 // What the diary does to help the daily habit; the reminder's time is local "HH:MM".
 export interface Habits {
   daily_goal: number;

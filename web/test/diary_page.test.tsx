@@ -70,7 +70,7 @@ describe('DiaryPage', () => {
     fireEvent.input(box, { target: { value: '' } });
     fireEvent.keyDown(box, { key: 'Enter' });
     await flush();
-    const listCalls = calls.filter((call) => !['get_on_this_day', 'get_habits'].includes(call.cmd));
+    const listCalls = calls.filter((call) => !['get_on_this_day', 'get_habits', 'get_templates'].includes(call.cmd));
     expect(listCalls.map((call) => [call.cmd, call.args])).toEqual([
       ['get_entries', {}],
       ['search_entries', { keyword: '  ' }],

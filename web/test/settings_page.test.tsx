@@ -24,10 +24,11 @@ describe('SettingsPage', () => {
     render(<SettingsPage />);
     fireEvent.click(await screen.findByText('保存设置'));
     expect(await screen.findByText('已保存 ✓')).toBeTruthy();
-    // The writing, backup, tag, sync and encryption sections read their state on their own; the
+    // The writing, template, backup, tag, sync and encryption sections read their state on their own; the
     // settings calls are the rest.
     const own = calls.filter(
-      (call) => !['get_habits', 'list_backups', 'get_tag_stats', 'get_sync', 'get_encryption'].includes(call.cmd),
+      (call) =>
+        !['get_habits', 'get_templates', 'list_backups', 'get_tag_stats', 'get_sync', 'get_encryption'].includes(call.cmd),
     );
     expect(own[1]).toEqual({
       cmd: 'save_settings',
@@ -77,7 +78,7 @@ describe('SettingsPage', () => {
     const named = (element: HTMLElement) =>
       document.getElementById(element.getAttribute('aria-labelledby') ?? '')?.textContent;
     const sections = screen.getAllByRole('region').filter((region) => region.parentElement?.closest('section') === null);
-    const titles = ['常规', '写作', '备份与恢复', '标签', '导入与导出', '同步', '隐私与加密'];
+    const titles = ['常规', '写作', '模板', '备份与恢复', '标签', '导入与导出', '同步', '隐私与加密'];
     expect(sections.map(named)).toEqual(titles);
     const section = (title: string) => within(sections[titles.indexOf(title)]);
     expect(section('常规').getByText('保存设置')).toBeTruthy();

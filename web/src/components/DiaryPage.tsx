@@ -6,6 +6,7 @@ import {
   getEntries,
   getHabits,
   getOnThisDay,
+  getTemplates,
   searchEntries,
   updateEntry,
 } from '../commands';
@@ -14,7 +15,8 @@ import { buildRequest, formOf, localToday, newEntryForm, type EntryForm } from '
 import { CalendarDays, Plus, Search } from '../icons';
 import { useMonthActivity } from '../month_activity';
 import { appStore, reportError, useAppStore } from '../store';
-import type { DiaryEntry, UpdateDiaryRequest } from '../types';
+import { filledFrom } from '../templates/filled_from';
+import type { DiaryEntry, EntryTemplate, UpdateDiaryRequest } from '../types';
 import { ConfirmDialog } from './ConfirmDialog';
 import { EntryEditor } from './EntryEditor';
 import { EntryList } from './EntryList';
@@ -68,7 +70,16 @@ export function DiaryPage() {
     };
   }, [questionDay]);
 
-  const startNewEntry = () => setEditor({ form: newEntryForm(appStore.snapshot.defaultMood) });
+  // The diary's templates, for a new entry; the default one fills it from the start.
+  const [templates, setTemplates] = useState<EntryTemplate[]>([]);
+  useEffect(() => {
+    getTemplates().then(setTemplates, () => undefined);
+  }, []);
+  const startNewEntry = () => {
+    const form = newEntryForm(appStore.snapshot.defaultMood);
+    const start = templates.find((template) => template.is_default);
+    setEditor({ form: start ? { ...form, ...filledFrom(start, new Date()) } : form });
+  };
 
   // Only the newest request may fill the list, so that an answer that comes late cannot replace
   // a later one.
@@ -335,6 +346,7 @@ export function DiaryPage() {
           title={editor.editing ? '编辑日记' : '写日记'}
           form={editor.form}
           question={question}
+          templates={editor.editing ? [] : templates}
           onChange={(form) => setEditor({ ...editor, form })}
           onSave={save}
           onClose={() => setEditor(undefined)}

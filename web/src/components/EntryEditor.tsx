@@ -4,6 +4,10 @@ import type { EntryForm } from '../entry_form';
 import { X } from '../icons';
 import { MOOD_PALETTE, WEATHER_PALETTE } from '../palettes';
 import { DailyQuestion } from '../question/DailyQuestion';
+import { filledFrom } from '../templates/filled_from';
+import { TemplatePicker } from '../templates/TemplatePicker';
+import { ReplaceWithTemplate } from '../templates/ReplaceWithTemplate';
+import type { EntryTemplate } from '../types';
 import { EmojiPicker } from './EmojiPicker';
 import { EntryBody } from './EntryBody';
 import { MarkdownTools } from './MarkdownTools';
@@ -15,6 +19,8 @@ interface Props {
   form: EntryForm;
   // A question to write about, offered while a new entry is still empty.
   question?: string;
+  // The templates a new entry may start from.
+  templates?: EntryTemplate[];
   onChange: (form: EntryForm) => void;
   onSave: () => void;
   onClose: () => void;
@@ -30,11 +36,17 @@ const field = {
 } as const;
 
 // Escape cancels as "取消" does, and Ctrl+Enter saves from any field.
-export function EntryEditor({ title, form, question, onChange, onSave, onClose }: Props) {
+export function EntryEditor({ title, form, question, templates = [], onChange, onSave, onClose }: Props) {
   const box = useRef<HTMLDivElement>(null);
   const titleField = useRef<HTMLInputElement>(null);
   const contentField = useRef<HTMLTextAreaElement>(null);
   const [preview, setPreview] = useState(false);
+  // A template chosen over text already typed, until the person says whether it replaces it.
+  const [replacing, setReplacing] = useState<EntryTemplate | undefined>();
+  const applyTemplate = (template: EntryTemplate) => {
+    setReplacing(undefined);
+    set(filledFrom(template, new Date()));
+  };
   useDialogFocus(box, { initial: () => titleField.current, onEscape: onClose });
   const set = (change: EntryForm) => onChange({ ...form, ...change });
   const onKeyDown = (event: KeyboardEvent) => {
@@ -70,15 +82,26 @@ export function EntryEditor({ title, form, question, onChange, onSave, onClose }
           </button>
         </div>
         <div style={{ display: 'flex', flexDirection: 'column', gap: '12px' }}>
-          <input
-            ref={titleField}
-            placeholder="标题 *"
-            aria-label="标题"
-            aria-required="true"
-            value={form.title ?? ''}
-            onInput={(event) => set({ title: event.currentTarget.value })}
-            style={{ ...field, fontSize: '15px', fontWeight: 600 }}
-          />
+          <div style={{ display: 'flex', gap: '8px' }}>
+            <input
+              ref={titleField}
+              placeholder="标题 *"
+              aria-label="标题"
+              aria-required="true"
+              value={form.title ?? ''}
+              onInput={(event) => set({ title: event.currentTarget.value })}
+              style={{ ...field, fontSize: '15px', fontWeight: 600, flex: 1, minWidth: 0 }}
+            />
+            {templates.length > 0 && (
+              <TemplatePicker
+                templates={templates}
+                onPick={(template) => (form.title || form.content ? setReplacing(template) : applyTemplate(template))}
+              />
+            )}
+          </div>
+          {replacing && (
+            <ReplaceWithTemplate template={replacing} onReplace={() => applyTemplate(replacing)} onKeep={() => setReplacing(undefined)} />
+          )}
           {question && !form.title && !form.content && (
             <DailyQuestion
               question={question}

@@ -5,6 +5,7 @@ import { BACKUPS_HEADING } from './BackupList';
 export const SETTINGS_SECTIONS = {
   general: { title: '常规', headingId: 'settings-general' },
   writing: { title: '写作', headingId: 'settings-writing' },
+  templates: { title: '模板', headingId: 'settings-templates' },
   backups: { title: '备份与恢复', headingId: BACKUPS_HEADING },
   tags: { title: '标签', headingId: 'settings-tags' },
   transfer: { title: '导入与导出', headingId: 'settings-transfer' },

@@ -19,6 +19,7 @@ import { SETTINGS_SECTIONS, SettingsNav } from './SettingsNav';
 import { SyncSection } from './SyncSection';
 import { TagSection } from '../tags/TagSection';
 import { WritingSection } from '../habits/WritingSection';
+import { TemplateSection } from '../templates/TemplateSection';
 
 // Offers the text as the download "diary_export.json"; the host asks where to save it.
 function offerDownload(text: string): void {
@@ -113,6 +114,9 @@ export function SettingsPage() {
         </SettingsGroup>
         <SettingsGroup section={SETTINGS_SECTIONS.writing}>
           <WritingSection />
+        </SettingsGroup>
+        <SettingsGroup section={SETTINGS_SECTIONS.templates}>
+          <TemplateSection />
         </SettingsGroup>
         <SettingsGroup section={SETTINGS_SECTIONS.backups}>
           <BackupSection key={backupsRevision} syncing={syncing} />
