@@ -26,6 +26,9 @@ class BenchClock final : public Clock {
     [[nodiscard]] std::chrono::year_month_day today() const override {
         return std::chrono::year{2026} / 12 / 16;
     }
+    [[nodiscard]] LocalMoment local_now() const override {
+        return {.date = today(), .minute_of_day = 12 * 60};
+    }
 };
 
 // A temporary directory for one run, removed with everything in it at the end.

@@ -134,15 +134,26 @@ std::chrono::sys_time<std::chrono::nanoseconds> SystemClock::now() const {
 }
 
 std::chrono::year_month_day SystemClock::today() const {
+    return local_now().date;
+}
+
+LocalMoment SystemClock::local_now() const {
     const std::time_t seconds = std::time(nullptr);
     std::tm local{};
     if (localtime_r(&seconds, &local) == nullptr) {
         // Only a time beyond what the C library can represent gets here; UTC is the best left.
-        return std::chrono::year_month_day{std::chrono::floor<std::chrono::days>(now())};
+        const auto instant = now();
+        const auto day = std::chrono::floor<std::chrono::days>(instant);
+        return {.date = std::chrono::year_month_day{day},
+                .minute_of_day = static_cast<int>(
+                    std::chrono::duration_cast<std::chrono::minutes>(instant - day).count())};
     }
-    return std::chrono::year_month_day{std::chrono::year{local.tm_year + 1900},
-                                       std::chrono::month{static_cast<unsigned>(local.tm_mon + 1)},
-                                       std::chrono::day{static_cast<unsigned>(local.tm_mday)}};
+    return {
+        .date =
+            std::chrono::year_month_day{std::chrono::year{local.tm_year + 1900},
+                                        std::chrono::month{static_cast<unsigned>(local.tm_mon + 1)},
+                                        std::chrono::day{static_cast<unsigned>(local.tm_mday)}},
+        .minute_of_day = local.tm_hour * 60 + local.tm_min};
 }
 
 std::string date_text(std::chrono::year_month_day date) {

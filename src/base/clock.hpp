@@ -7,8 +7,14 @@
 
 namespace quillnest {
 
-// Where commands learn the time: the current instant in UTC, and today's date in the system's
-// local time zone. Tests put a fixed clock in its place.
+// A moment as the system's local time zone shows it: the day, and the minutes since its midnight.
+struct LocalMoment {
+    std::chrono::year_month_day date;
+    int minute_of_day = 0;
+};
+
+// Where commands learn the time: the current instant in UTC, and today's date and the time of
+// day in the system's local time zone. Tests put a fixed clock in its place.
 class Clock {
   public:
     Clock() = default;
@@ -20,12 +26,15 @@ class Clock {
 
     [[nodiscard]] virtual std::chrono::sys_time<std::chrono::nanoseconds> now() const = 0;
     [[nodiscard]] virtual std::chrono::year_month_day today() const = 0;
+    // The day and the time of day, read together so that they agree around midnight.
+    [[nodiscard]] virtual LocalMoment local_now() const = 0;
 };
 
 class SystemClock final : public Clock {
   public:
     [[nodiscard]] std::chrono::sys_time<std::chrono::nanoseconds> now() const override;
     [[nodiscard]] std::chrono::year_month_day today() const override;
+    [[nodiscard]] LocalMoment local_now() const override;
 };
 
 // RFC 3339 in UTC with the offset written "+00:00", and as many fraction digits (none, 3, 6 or

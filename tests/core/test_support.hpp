@@ -64,13 +64,22 @@ class FixedClock final : public Clock {
         return m_now;
     }
     [[nodiscard]] std::chrono::year_month_day today() const override { return m_today; }
+    [[nodiscard]] LocalMoment local_now() const override {
+        return {.date = m_today, .minute_of_day = m_minute};
+    }
 
     void set_now(std::chrono::sys_time<std::chrono::nanoseconds> now) { m_now = now; }
     void set_today(std::chrono::year_month_day today) { m_today = today; }
+    // The local day and time together: "HH:MM" on `today`.
+    void set_local(std::chrono::year_month_day today, int hour, int minute) {
+        m_today = today;
+        m_minute = hour * 60 + minute;
+    }
 
   private:
     std::chrono::sys_time<std::chrono::nanoseconds> m_now{};
     std::chrono::year_month_day m_today{};
+    int m_minute = 0;
 };
 
 // Argon2 parameters that cost almost nothing, for tests where the cost does not matter.
