@@ -16,6 +16,9 @@ struct CommandProperties {
     bool writes_entries = false;
     // A sync pass follows it at once: it unlocks the diary, or chooses a folder to sync through.
     bool sync_follows = false;
+    // The daily reminder is asked about soon after: it changes the habits, the reminder's time
+    // among them.
+    bool reminder_follows = false;
 };
 
 // The properties of the command of this name; none for a name that is not a command.

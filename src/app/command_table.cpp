@@ -14,6 +14,7 @@
 #include "commands/markdown_export.hpp"
 #include "commands/on_this_day.hpp"
 #include "commands/photo_commands.hpp"
+#include "commands/reminder.hpp"
 #include "commands/settings_commands.hpp"
 #include "commands/sync_commands.hpp"
 #include "commands/tag_tidy.hpp"
@@ -339,6 +340,11 @@ constexpr std::array commands{
                 return with_arg(name, args, "habits", decode_habits, [&](const Habits& habits) {
                     return answer(save_habits(state, habits));
                 });
+            },
+            {.reminder_follows = true}},
+    Command{"take_due_reminder",
+            [](AppState& state, std::string_view, const Json&) {
+                return answer(take_due_reminder(state));
             }},
     Command{"get_goal_stats",
             [](AppState& state, std::string_view, const Json&) {

@@ -2,7 +2,6 @@
 // day with an entry, after a sleep past the minute at the first asking after it, and the same
 // whatever the order and spacing of the askings.
 
-#include "commands/reminder.hpp"
 
 #include "test_support.hpp"
 
@@ -31,9 +30,9 @@ class Reminder : public ::testing::Test {
 
     bool due_at(year_month_day day, int hour, int minute) {
         diary.app.clock().set_local(day, hour, minute);
-        const auto due = take_due_reminder(diary.app.state());
-        EXPECT_TRUE(due.has_value());
-        return due.value_or(false);
+        const Json due = diary.ok("take_due_reminder");
+        EXPECT_TRUE(due.is_boolean()) << due;
+        return due.is_boolean() && due.get<bool>();
     }
 
     void write_on(year_month_day day) {

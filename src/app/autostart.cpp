@@ -1,0 +1,84 @@
+#include "app/autostart.hpp"
+
+#include "app/config_dir.hpp"
+#include "base/private_files.hpp"
+#include "identity.hpp"
+
+#include <system_error>
+
+namespace quillnest {
+
+namespace {
+
+// An Exec argument as desktop entries quote it: in double quotes, with the characters that keep
+// a meaning there escaped, and "%" doubled since it begins a field code.
+std::string quoted_argument(const std::string& argument) {
+    std::string quoted = "\"";
+    // The value is read as a string first, which halves every backslash: the quoting's own
+    // escape is written twice, and a backslash itself four times.
+    for (const char character : argument) {
+        if (character == '\\') {
+            quoted += R"(\\\\)";
+        } else if (character == '"' || character == '`' || character == '$') {
+            quoted += std::string(R"(\\)") + character;
+        } else if (character == '%') {
+            quoted += "%%";
+        } else {
+            quoted += character;
+        }
+    }
+    return quoted + '"';
+}
+
+}  // namespace
+
+std::expected<std::filesystem::path, std::string> autostart_file(const HomeSources& sources) {
+    auto config = app_config_dir(sources);
+    if (!config) {
+        return std::unexpected(config.error());
+    }
+    return config->parent_path() / "autostart" /
+           (std::string(identity::app_identifier) + ".desktop");
+}
+
+std::string autostart_entry(const std::filesystem::path& program) {
+    return std::string(
+               "[Desktop Entry]\n"
+               "Type=Application\n"
+               "Name=") +
+           identity::product_name +
+           "\n"
+           "Comment=在后台等待每日提醒\n"
+           "Exec=" +
+           quoted_argument(program.string()) +
+           " --background\n"
+           "Icon=" +
+           identity::app_identifier +
+           "\n"
+           "NoDisplay=true\n"
+           "X-GNOME-Autostart-enabled=true\n";
+}
+
+std::expected<void, std::string> set_autostart(const std::filesystem::path& file, bool enabled,
+                                               const std::filesystem::path& program) {
+    std::error_code error;
+    if (!enabled) {
+        std::filesystem::remove(file, error);
+        if (error) {
+            return std::unexpected("无法删除 " + file.string() + ": " + error.message());
+        }
+        return {};
+    }
+    std::filesystem::create_directories(file.parent_path(), error);
+    if (error) {
+        return std::unexpected("无法创建 " + file.parent_path().string() + ": " + error.message());
+    }
+    const auto written = replace_file(file, autostart_entry(program));
+    if (!written) {
+        return std::unexpected("无法写入 " + file.string() + ": " +
+                               std::generic_category().message(written.error().error_number));
+    }
+    return {};
+}
+
+}  // namespace quillnest
