@@ -71,6 +71,8 @@ add_executable(quillnest
   src/platform/gtk/window_choosers.cpp
   src/platform/gtk/page_reply.cpp
   src/platform/gtk/sync_scheduler.cpp
+  src/platform/gtk/daily_reminder.cpp
+  src/platform/gtk/login_start.cpp
   src/platform/gtk/recovery_dialog.cpp
   ${GENERATED_DIR}/page_assets.cpp
   ${GENERATED_DIR}/window_icon.cpp)

@@ -10,7 +10,7 @@ packages=(
   clang-format-19 clang-tidy-22 clang-19 libclang-rt-19-dev ccache
   libgtk-3-dev libwebkit2gtk-4.1-dev libbrotli-dev librsvg2-dev
   fonts-noto-cjk fonts-noto-color-emoji
-  xvfb xauth x11-utils xdotool webkit2gtk-driver imagemagick curl dbus-daemon libglib2.0-bin
+  xvfb xauth x11-utils xdotool webkit2gtk-driver imagemagick curl dbus-daemon libglib2.0-bin python3-gi
   librsvg2-bin icnsutils dpkg-dev lintian desktop-file-utils appstream man-db
   syncthing libvips-dev libvips-tools zip unzip
   libyaml-dev libhowardhinnant-date-dev tzdata rednotebook

@@ -70,7 +70,7 @@ for test_file in "$here"/*.test.mjs; do
   # session journey gets two private ones, standing in for the session and the system bus.
   session_bus="unix:path=$scratch/no-bus"
   system_bus="unix:path=$scratch/no-bus"
-  if [[ "$name" == session* ]]; then
+  if [[ "$name" == session* || "$name" == reminder* ]]; then
     private_bus "$name-session-bus" session_bus
     private_bus "$name-system-bus" system_bus
   fi

@@ -70,6 +70,9 @@ export const saveTemplate = (template: Omit<EntryTemplate, 'id'> & { id?: string
 export const deleteTemplate = (id: string) => invokeCommand<null>('delete_template', { id });
 export const getHabits = () => invokeCommand<Habits>('get_habits');
 export const saveHabits = (habits: Habits) => invokeCommand<null>('save_habits', { habits });
+// The window's own: whether the app starts hidden at login, for the reminder.
+export const getAutostart = () => invokeCommand<{ enabled: boolean }>('get_autostart');
+export const setAutostart = (enabled: boolean) => invokeCommand<null>('set_autostart', { enabled });
 export const getGoalStats = () => invokeCommand<GoalStats>('get_goal_stats');
 export const exportData = () => invokeCommand<string>('export_data');
 export const wipeAllData = () => invokeCommand<null>('wipe_all_data');

@@ -46,6 +46,43 @@ describe('写作', () => {
   });
 });
 
+describe('每日提醒', () => {
+  beforeEach(resetStore);
+  afterEach(cleanup);
+
+  test('the reminder, its time and starting at login are each kept at once', async () => {
+    const calls = fakeHost({
+      get_habits: async () => ({ ...STORED, reminder: false }),
+      save_habits: async () => null,
+      get_autostart: async () => ({ enabled: false }),
+      set_autostart: async () => null,
+    });
+    render(<WritingSection />);
+    const time = (await screen.findByLabelText('提醒时间')) as HTMLInputElement;
+    expect(time.disabled).toBe(true);
+    fireEvent.click(screen.getByRole('switch', { name: '每日提醒' }));
+    await waitFor(() => expect(time.disabled).toBe(false));
+    fireEvent.change(time, { target: { value: '07:45' } });
+    await waitFor(() =>
+      expect(calls.filter((call) => call.cmd === 'save_habits').map((call) => call.args)).toEqual([
+        { habits: { ...STORED, reminder: true } },
+        { habits: { ...STORED, reminder: true, reminder_time: '07:45' } },
+      ]),
+    );
+    const atLogin = await screen.findByRole('switch', { name: '登录时在后台启动' });
+    fireEvent.click(atLogin);
+    await waitFor(() => expect(atLogin.getAttribute('aria-checked')).toBe('true'));
+    expect(calls.find((call) => call.cmd === 'set_autostart')?.args).toEqual({ enabled: true });
+  });
+
+  test('where the window cannot start the app at login, the switch is not offered', async () => {
+    fakeHost({ get_habits: async () => STORED, get_autostart: () => Promise.reject('Command get_autostart not found') });
+    render(<WritingSection />);
+    await screen.findByRole('switch', { name: '每日提醒' });
+    expect(screen.queryByRole('switch', { name: '登录时在后台启动' })).toBeNull();
+  });
+});
+
 describe('每日目标 on the dashboard', () => {
   afterEach(cleanup);
 

@@ -2,6 +2,8 @@
 
 #include "app/command_properties.hpp"
 #include "models/json_arguments.hpp"
+#include "platform/gtk/login_start.hpp"
+#include "platform/gtk/page_reply.hpp"
 #include "platform/gtk/page_scheme.hpp"
 #include "platform/gtk/printing.hpp"
 
@@ -61,10 +63,14 @@ gboolean on_message(WebKitUserContentManager* /*manager*/, JSCValue* value,
             return TRUE;
         }
     }
+    const auto found = request.is_object() ? request.find("args") : request.end();
+    const nlohmann::json args = found != request.end() ? *found : nlohmann::json::object();
     if (PdfBook::handles(name)) {
-        const auto args = request.is_object() ? request.find("args") : request.end();
-        targets.book.answer(name, args != request.end() ? *args : nlohmann::json::object(), reply,
-                            jsc_value_get_context(value));
+        targets.book.answer(name, args, reply, jsc_value_get_context(value));
+        return TRUE;
+    }
+    if (handles_login_start(name)) {
+        answer_page(reply, jsc_value_get_context(value), answer_login_start(name, args));
         return TRUE;
     }
     if (name == "print_page") {

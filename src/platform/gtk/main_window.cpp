@@ -78,8 +78,9 @@ GtkWindow* create_main_window(GtkApplication* application, WebKitWebView* view) 
     return window;
 }
 
-void load_page(WebKitWebView* view) {
-    webkit_web_view_load_uri(view, (std::string(page_origin) + "/index.html").c_str());
+void load_page(WebKitWebView* view, PageStart start) {
+    const char* hash = start == PageStart::NewEntry ? "#new-entry" : "";
+    webkit_web_view_load_uri(view, (std::string(page_origin) + "/index.html" + hash).c_str());
 }
 
 }  // namespace quillnest::platform::gtk

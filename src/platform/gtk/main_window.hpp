@@ -15,7 +15,11 @@ WebKitWebView* create_web_view(WebKitWebContext* context, WebKitUserContentManag
 // app's icon, holding the web view.
 GtkWindow* create_main_window(GtkApplication* application, WebKitWebView* view);
 
+// Where the page starts: the diary as it opens, or a new entry (after the unlock), for a window
+// the reminder opened.
+enum class PageStart { Diary, NewEntry };
+
 // The page, from the app's own scheme.
-void load_page(WebKitWebView* view);
+void load_page(WebKitWebView* view, PageStart start = PageStart::Diary);
 
 }  // namespace quillnest::platform::gtk

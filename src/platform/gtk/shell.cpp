@@ -4,6 +4,7 @@
 #include "app/config_dir.hpp"
 #include "identity.hpp"
 #include "platform/gtk/bridge.hpp"
+#include "platform/gtk/daily_reminder.hpp"
 #include "platform/gtk/downloads.hpp"
 #include "platform/gtk/gobject_ptr.hpp"
 #include "platform/gtk/main_window.hpp"
@@ -37,6 +38,8 @@ using gtk::Automation;
 struct Shell {
     ShellHooks hooks;
     Automation automation = Automation::Off;
+    // Started at login for the reminder: no window until the person or the reminder opens one.
+    bool background = false;
     // Under automation only: where an export (a download, an archive or the Markdown form) is
     // saved, the folder chosen for syncing, the file chosen as a photo, the archive chosen to
     // import and the other journal's file or folder chosen to import from, instead of asking.
@@ -57,8 +60,9 @@ struct Shell {
     std::vector<gtk::WindowChooser> choosers{};
     std::unique_ptr<gtk::PdfBook> book{};
     std::unique_ptr<gtk::BridgeTargets> targets{};
-    // After the runner, whose calls it makes, so that it goes first.
+    // After the runner, whose calls they make, so that they go first.
     std::unique_ptr<gtk::SyncScheduler> sync{};
+    std::unique_ptr<gtk::DailyReminder> reminder{};
     std::unique_ptr<gtk::PageZoom> zoom{};
 };
 
@@ -70,6 +74,8 @@ constexpr const char* sync_changed_script =
     "window.dispatchEvent(new Event('quillnest-sync-changed'))";
 constexpr const char* sync_passed_script =
     "window.dispatchEvent(new Event('quillnest-sync-passed'))";
+// The reminder was activated: a new entry, once the diary is unlocked.
+constexpr const char* new_entry_script = "window.dispatchEvent(new Event('quillnest-new-entry'))";
 
 void tell_page(const Shell& shell, const char* script) {
     GtkWidget* child = shell.window != nullptr ? gtk_bin_get_child(GTK_BIN(shell.window)) : nullptr;
@@ -157,12 +163,46 @@ void watch_session(Shell& shell) {
         std::make_unique<gtk::SessionLockWatch>([&shell] { lock_for_session(shell); });
 }
 
+// The page is asked for before the window is built, since starting the web processes is the
+// longest part of opening it.
+void open_window(Shell& shell, gtk::PageStart start) {
+    WebKitWebView* view = gtk::create_web_view(shell.context, shell.bridge, Automation::Off);
+    shell.zoom->apply(view);
+    gtk::load_page(view, start);
+    shell.window = gtk::create_main_window(shell.application, view);
+    g_signal_connect(shell.window, "destroy", G_CALLBACK(+[](GtkWidget* /*window*/, gpointer data) {
+                         static_cast<Shell*>(data)->window = nullptr;
+                     }),
+                     &shell);
+}
+
+// The reminder's notification was activated: the window, opened or brought forward, at a new
+// entry once the diary is unlocked.
+void on_new_entry(GSimpleAction* /*action*/, GVariant* /*parameter*/, gpointer data) {
+    auto& shell = *static_cast<Shell*>(data);
+    if (shell.window == nullptr) {
+        open_window(shell, gtk::PageStart::NewEntry);
+        return;
+    }
+    gtk_window_present(shell.window);
+    tell_page(shell, new_entry_script);
+}
+
+void add_new_entry_action(Shell& shell) {
+    const gtk::GObjectPtr<GSimpleAction> action(g_simple_action_new("new-entry", nullptr));
+    g_signal_connect(action.get(), "activate", G_CALLBACK(on_new_entry), &shell);
+    g_action_map_add_action(G_ACTION_MAP(shell.application), G_ACTION(action.get()));
+}
+
 void on_activate(GtkApplication* application, gpointer data) {
     auto& shell = *static_cast<Shell*>(data);
     if (shell.context != nullptr) {
-        // A second launch lands here: bring the existing window forward.
+        // A second launch lands here: bring the window forward, or open it when the app runs in
+        // the background.
         if (shell.window != nullptr) {
             gtk_window_present(shell.window);
+        } else if (shell.automation == Automation::Off) {
+            open_window(shell, gtk::PageStart::Diary);
         }
         return;
     }
@@ -175,7 +215,9 @@ void on_activate(GtkApplication* application, gpointer data) {
     gtk::handle_downloads(shell.context, shell.export_destination);
     shell.commands = std::make_unique<gtk::CommandRunner>([&shell](const nlohmann::json& request) {
         Reply answer = gtk::answer_call(shell.hooks, request);
-        shell.sync->notice(properties_of(gtk::command_name(request)));
+        const CommandProperties properties = properties_of(gtk::command_name(request));
+        shell.sync->notice(properties);
+        shell.reminder->notice(properties);
         return answer;
     });
     shell.sync = std::make_unique<gtk::SyncScheduler>(
@@ -185,6 +227,8 @@ void on_activate(GtkApplication* application, gpointer data) {
             }
             tell_page(shell, sync_passed_script);
         });
+    shell.reminder =
+        std::make_unique<gtk::DailyReminder>(*shell.commands, G_APPLICATION(application));
     shell.choosers = gtk::window_choosers({.sync_folder = shell.sync_folder,
                                            .photo_file = shell.photo_file,
                                            .export_destination = shell.export_destination,
@@ -201,6 +245,7 @@ void on_activate(GtkApplication* application, gpointer data) {
         .commands = *shell.commands, .choosers = shell.choosers, .book = *shell.book});
     shell.bridge = gtk::create_bridge(*shell.targets);
     add_edit_actions(application);
+    add_new_entry_action(shell);
     shell.zoom = std::make_unique<gtk::PageZoom>(zoom_directory());
     gtk::add_zoom_keys(application, shell.bridge, *shell.zoom);
 
@@ -214,14 +259,16 @@ void on_activate(GtkApplication* application, gpointer data) {
         g_application_hold(G_APPLICATION(application));
         return;
     }
-    // The diary is open before the page can send its first command; the page is asked for before
-    // the window is built, since starting the web processes is the longest part of start-up.
+    // The diary is open before the page can send its first command.
     shell.hooks.setup();
-    WebKitWebView* view = gtk::create_web_view(shell.context, shell.bridge, Automation::Off);
-    shell.zoom->apply(view);
-    gtk::load_page(view);
-    shell.window = gtk::create_main_window(application, view);
     watch_session(shell);
+    if (shell.background) {
+        // Held, the app stays with no window at all, and after its window closes, for the
+        // reminder.
+        g_application_hold(G_APPLICATION(application));
+        return;
+    }
+    open_window(shell, gtk::PageStart::Diary);
 }
 
 Automation automation_requested(std::span<char*> arguments) {
@@ -261,6 +308,7 @@ std::expected<void, std::string> run_shell(ShellHooks hooks, int argc, char** ar
     const std::span arguments(argv, static_cast<std::size_t>(argc));
     Shell shell{.hooks = std::move(hooks),
                 .automation = automation_requested(arguments),
+                .background = false,
                 .export_destination = std::nullopt,
                 .sync_folder = std::nullopt,
                 .photo_file = std::nullopt,
@@ -269,6 +317,10 @@ std::expected<void, std::string> run_shell(ShellHooks hooks, int argc, char** ar
                 .pdf_destination = std::nullopt,
                 .pdf_from = std::nullopt,
                 .pdf_to = std::nullopt};
+    shell.background = shell.automation == Automation::Off &&
+                       std::ranges::any_of(arguments, [](std::string_view argument) {
+                           return argument == "--background";
+                       });
     if (shell.automation == Automation::Controlled) {
         shell.export_destination = automation_value(arguments, "--export-to=");
         shell.sync_folder = automation_value(arguments, "--sync-folder=");
@@ -290,6 +342,9 @@ std::expected<void, std::string> run_shell(ShellHooks hooks, int argc, char** ar
                                                                   : G_APPLICATION_DEFAULT_FLAGS;
     const gtk::GObjectPtr<GtkApplication> application(
         gtk_application_new(identity::app_identifier, flags));
+    g_application_add_main_option(
+        G_APPLICATION(application.get()), "background", 0, G_OPTION_FLAG_NONE, G_OPTION_ARG_NONE,
+        "Start with no window, for the daily reminder (at login)", nullptr);
     g_application_add_main_option(G_APPLICATION(application.get()), "automation", 0,
                                   G_OPTION_FLAG_NONE, G_OPTION_ARG_NONE,
                                   "Let WebKitWebDriver drive the window (for tests)", nullptr);

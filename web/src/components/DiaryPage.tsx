@@ -70,14 +70,20 @@ export function DiaryPage() {
     };
   }, [questionDay]);
 
-  // The diary's templates, for a new entry; the default one fills it from the start.
-  const [templates, setTemplates] = useState<EntryTemplate[]>([]);
+  // The diary's templates, for a new entry; the default one fills it from the start. A new entry
+  // asked for before they are in (Ctrl+N on another page) waits for them.
+  const [templates, setTemplates] = useState<EntryTemplate[] | undefined>();
+  const templatesRead = useRef<Promise<EntryTemplate[]>>();
+  const readTemplates = () => {
+    templatesRead.current ??= getTemplates().catch(() => []);
+    return templatesRead.current;
+  };
   useEffect(() => {
-    getTemplates().then(setTemplates, () => undefined);
+    readTemplates().then(setTemplates);
   }, []);
-  const startNewEntry = () => {
+  const startNewEntry = async () => {
     const form = newEntryForm(appStore.snapshot.defaultMood);
-    const start = templates.find((template) => template.is_default);
+    const start = (templates ?? (await readTemplates())).find((template) => template.is_default);
     setEditor({ form: start ? { ...form, ...filledFrom(start, new Date()) } : form });
   };
 
@@ -97,7 +103,7 @@ export function DiaryPage() {
   useEffect(() => {
     const request = diaryRequest && appStore.takeDiaryRequest();
     if (request === 'new-entry') {
-      startNewEntry();
+      void startNewEntry();
     } else if (request === 'print') {
       if (selected && !editor) {
         print(selected);
@@ -288,7 +294,7 @@ export function DiaryPage() {
             type="button"
             aria-label="写日记"
             aria-keyshortcuts="Control+N"
-            onClick={startNewEntry}
+            onClick={() => void startNewEntry()}
             style={{
               padding: '8px 10px',
               borderRadius: '8px',
@@ -346,7 +352,7 @@ export function DiaryPage() {
           title={editor.editing ? '编辑日记' : '写日记'}
           form={editor.form}
           question={question}
-          templates={editor.editing ? [] : templates}
+          templates={editor.editing ? [] : (templates ?? [])}
           onChange={(form) => setEditor({ ...editor, form })}
           onSave={save}
           onClose={() => setEditor(undefined)}

@@ -1,5 +1,5 @@
 import { useEffect, useState } from 'preact/hooks';
-import { getHabits, saveHabits } from '../commands';
+import { getAutostart, getHabits, saveHabits, setAutostart } from '../commands';
 import { Switch } from '../components/Switch';
 import { SAVED_DISPLAY_MS, useFleeting } from '../fleeting';
 import { reportError } from '../store';
@@ -19,18 +19,21 @@ export function parseGoal(text: string): number | undefined {
   return goal <= LARGEST_DAILY_GOAL ? goal : undefined;
 }
 
-// The settings page's "写作": the question for the day and the daily goal, each kept as soon as
-// it changes.
+// The settings page's "写作": the question for the day, the daily reminder, starting at login and
+// the daily goal, each kept as soon as it changes.
 export function WritingSection() {
   const [habits, setHabits] = useState<Habits | undefined>(undefined);
   const [goalText, setGoalText] = useState('');
   const [saved, showSaved] = useFleeting<boolean>(SAVED_DISPLAY_MS);
+  // Whether the app starts hidden at login; none where the window cannot say.
+  const [atLogin, setAtLogin] = useState<boolean | undefined>(undefined);
 
   useEffect(() => {
     getHabits().then((read) => {
       setHabits(read);
       setGoalText(String(read.daily_goal));
     }, reportError);
+    getAutostart().then(({ enabled }) => setAtLogin(enabled), () => undefined);
   }, []);
 
   if (!habits) {
@@ -63,6 +66,55 @@ export function WritingSection() {
           onToggle={() => keep({ ...habits, daily_question: !habits.daily_question })}
         />
       </div>
+      <div style={{ display: 'flex', alignItems: 'center', gap: '12px' }}>
+        <div style={{ flex: 1 }}>
+          <div id="daily-reminder-label" style={{ fontSize: '14px' }}>
+            每日提醒
+          </div>
+          <div style={{ ...mutedLine, marginTop: '2px' }}>到了这个时间、当天还没写日记时，桌面会提醒你（不显示日记内容）。</div>
+        </div>
+        <input
+          type="time"
+          aria-label="提醒时间"
+          data-testid="reminder-time"
+          value={habits.reminder_time}
+          disabled={!habits.reminder}
+          onChange={(event) => {
+            const time = event.currentTarget.value;
+            if (/^\d\d:\d\d$/.test(time) && time !== habits.reminder_time) {
+              keep({ ...habits, reminder_time: time });
+            }
+          }}
+          style={{ ...settingsField, width: 'auto', opacity: habits.reminder ? 1 : 0.6 }}
+        />
+        <Switch
+          on={habits.reminder}
+          labelledBy="daily-reminder-label"
+          testId="reminder-switch"
+          onToggle={() => keep({ ...habits, reminder: !habits.reminder })}
+        />
+      </div>
+      {atLogin !== undefined && (
+        <div style={{ display: 'flex', alignItems: 'center', gap: '12px' }}>
+          <div style={{ flex: 1 }}>
+            <div id="start-at-login-label" style={{ fontSize: '14px' }}>
+              登录时在后台启动
+            </div>
+            <div style={{ ...mutedLine, marginTop: '2px' }}>关闭窗口后也能收到提醒：登录时悄悄启动，不打开窗口。</div>
+          </div>
+          <Switch
+            on={atLogin}
+            labelledBy="start-at-login-label"
+            testId="start-at-login-switch"
+            onToggle={() =>
+              setAutostart(!atLogin).then(() => {
+                setAtLogin(!atLogin);
+                showSaved(true);
+              }, reportError)
+            }
+          />
+        </div>
+      )}
       <label>
         <div style={{ ...mutedLine, marginBottom: '6px' }}>每日目标（字）</div>
         <input
