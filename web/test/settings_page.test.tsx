@@ -28,7 +28,9 @@ describe('SettingsPage', () => {
     // settings calls are the rest.
     const own = calls.filter(
       (call) =>
-        !['get_habits', 'get_templates', 'list_backups', 'get_tag_stats', 'get_sync', 'get_encryption'].includes(call.cmd),
+        !['get_habits', 'get_autostart', 'get_templates', 'list_backups', 'get_tag_stats', 'get_sync', 'get_encryption'].includes(
+          call.cmd,
+        ),
     );
     expect(own[1]).toEqual({
       cmd: 'save_settings',
