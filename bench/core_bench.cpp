@@ -176,6 +176,7 @@ constexpr std::array pairs{
     Pair{"activity_100k", 1.50},
     Pair{"tag_stats_100k", 1.50},
     Pair{"rename_tag_100k", 1.50},
+    Pair{"goal_stats_100k", 1.50},
     Pair{"export_100k", 2.00},
     Pair{"backup_10k", 1.30},
     // A diary whose photos an earlier backup kept already: the same copy, and the list of them.
@@ -374,6 +375,29 @@ int run(int argc, char** argv) {
             while (query.step()) {
                 total += query.integer(1) + query.integer(2) +
                          static_cast<long long>(query.text(0).size());
+            }
+            query.reset();
+            benchmark::DoNotOptimize(total);
+        }
+    });
+
+    // The dashboard's goal figures: every day's characters, against the plain sum of each day's.
+    checked(dispatch(*large, "save_habits",
+                     std::string_view(R"({"habits":{"daily_goal":500,"daily_question":true,)"
+                                      R"("reminder":false,"reminder_time":"20:00"}})")));
+    add("goal_stats_100k/ours", [&](benchmark::State& state) {
+        for (auto _ : state) {
+            benchmark::DoNotOptimize(
+                checked(dispatch(*large, "get_goal_stats", std::string_view("{}"))));
+        }
+    });
+    add("goal_stats_100k/floor", [&](benchmark::State& state) {
+        RawStatement query(raw_100k,
+                           "SELECT date, SUM(LENGTH(content)) FROM diary_entries GROUP BY date");
+        for (auto _ : state) {
+            long long total = 0;
+            while (query.step()) {
+                total += query.integer(1) + static_cast<long long>(query.text(0).size());
             }
             query.reset();
             benchmark::DoNotOptimize(total);

@@ -197,6 +197,8 @@ Reply with_journal(std::string_view name, const Json& args, Run run) {
 }
 
 constexpr CommandProperties long_running{.runs_long = true};
+// A tag rewritten across a large diary changes thousands of entries.
+constexpr CommandProperties tag_rewrite{.runs_long = true, .writes_entries = true};
 constexpr CommandProperties entry_write{.writes_entries = true};
 
 // The daily backup is due at most once a day, and photos left by an edit never saved go before
@@ -289,14 +291,14 @@ constexpr std::array commands{
                     });
                 });
             },
-            entry_write},
+            tag_rewrite},
     Command{"delete_tag",
             [](AppState& state, std::string_view name, const Json& args) {
                 return with_arg(name, args, "tag", decode_tag, [&](const std::string& tag) {
                     return answer(delete_tag(state, tag));
                 });
             },
-            entry_write},
+            tag_rewrite},
     Command{"get_on_this_day",
             [](AppState& state, std::string_view name, const Json& args) {
                 return with_arg(

@@ -180,6 +180,40 @@ Result<std::vector<DayActivity>> get_activity(AppState& state, const std::string
     return std::move(tally).finish();
 }
 
+Result<std::vector<DayCharacters>> get_daily_characters(AppState& state) {
+    const HeldKey key = TRY(require_unlocked(state));
+    auto connection = state.db.lock();
+    std::vector<DayCharacters> days;
+    const auto add = [&days](std::string_view date, std::int64_t characters) {
+        if (days.empty() || days.back().date != date) {
+            days.push_back({.date = std::string(date), .characters = 0});
+        }
+        days.back().characters += characters;
+    };
+    auto read = connection.with_entries(
+        key, Access::Read, [&](const EntryColumns& columns) -> Result<void> {
+            if (columns.cipher() == nullptr) {
+                Statement rows = TRY(connection.prepare(
+                    "SELECT date, IFNULL(SUM(LENGTH(content)), 0) FROM diary_entries GROUP BY "
+                    "date ORDER BY date"));
+                while (TRY(rows.step())) {
+                    add(rows.column_bytes_view(0).value_or(""), TRY(rows.column_int64(1)));
+                }
+                return {};
+            }
+            constexpr std::array<SealedColumn, 1> sealed{{{.index = 1, .name = "content"}}};
+            Statement rows = TRY(
+                connection.prepare("SELECT id, content, date FROM diary_entries ORDER BY date"));
+            SealedScan scan(*columns.cipher(), 3, sealed);
+            return scan.run(rows, [&](SealedScan::Row row) -> Result<void> {
+                add(row[2], sqlite_text_length(row[1]));
+                return {};
+            });
+        });
+    TRY(read);
+    return days;
+}
+
 Result<std::vector<TagStat>> get_tag_stats(AppState& state) {
     const HeldKey key = TRY(require_unlocked(state));
     auto connection = state.db.lock();

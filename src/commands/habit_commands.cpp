@@ -16,8 +16,7 @@ Result<void> save_habits(AppState& state, const Habits& habits) {
 }
 
 Result<GoalStats> get_goal_stats(AppState& state) {
-    // Every day that has entries, with its characters counted as the dashboard counts them.
-    const auto days = TRY(get_activity(state, "0000-01-01", "9999-12-31"));
+    const auto days = TRY(get_daily_characters(state));
     const Habits habits = TRY(get_habits(state));
     return goal_stats(habits.daily_goal, days, state.clock->today());
 }

@@ -6,7 +6,7 @@
 
 namespace quillnest {
 
-GoalStats goal_stats(std::int64_t goal, std::span<const DayActivity> days,
+GoalStats goal_stats(std::int64_t goal, std::span<const DayCharacters> days,
                      std::chrono::year_month_day today) {
     using std::chrono::sys_days;
     constexpr std::chrono::days one_day{1};
@@ -15,7 +15,7 @@ GoalStats goal_stats(std::int64_t goal, std::span<const DayActivity> days,
     // The run that reaches the last met day, and the day it reached.
     std::int64_t run = 0;
     std::optional<sys_days> last_met;
-    for (const DayActivity& day : days) {
+    for (const DayCharacters& day : days) {
         const auto date = parse_calendar_date(day.date);
         if (!date) {
             continue;

@@ -1,12 +1,11 @@
 #pragma once
 
-#include "models/activity.hpp"
-
 #include <nlohmann/json.hpp>
 
 #include <chrono>
 #include <cstdint>
 #include <span>
+#include <string>
 
 namespace quillnest {
 
@@ -22,8 +21,14 @@ struct GoalStats {
     friend bool operator==(const GoalStats&, const GoalStats&) = default;
 };
 
-// From each day's figures, oldest first, as `get_activity` lists them.
-GoalStats goal_stats(std::int64_t goal, std::span<const DayActivity> days,
+// The characters written on one day, as the dashboard counts them.
+struct DayCharacters {
+    std::string date;
+    std::int64_t characters = 0;
+};
+
+// From each day's characters, oldest first; dates that are not days count for nothing.
+GoalStats goal_stats(std::int64_t goal, std::span<const DayCharacters> days,
                      std::chrono::year_month_day today);
 
 void to_json(nlohmann::ordered_json& json, const GoalStats& stats);

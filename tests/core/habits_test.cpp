@@ -12,10 +12,11 @@ namespace {
 using Json = nlohmann::json;
 using namespace std::chrono_literals;
 
-std::vector<DayActivity> days(std::initializer_list<std::pair<const char*, std::int64_t>> figures) {
-    std::vector<DayActivity> listed;
+std::vector<DayCharacters> days(
+    std::initializer_list<std::pair<const char*, std::int64_t>> figures) {
+    std::vector<DayCharacters> listed;
     for (const auto& [date, characters] : figures) {
-        listed.push_back({.date = date, .entries = 1, .characters = characters});
+        listed.push_back({.date = date, .characters = characters});
     }
     return listed;
 }
@@ -24,7 +25,7 @@ TEST(GoalStats, RunsOfDaysThatReachTheGoal) {
     struct Case {
         const char* name;
         std::int64_t goal;
-        std::vector<DayActivity> days;
+        std::vector<DayCharacters> days;
         std::chrono::year_month_day today;
         GoalStats expected;
     };
