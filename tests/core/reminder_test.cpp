@@ -2,7 +2,6 @@
 // day with an entry, after a sleep past the minute at the first asking after it, and the same
 // whatever the order and spacing of the askings.
 
-
 #include "test_support.hpp"
 
 #include <gtest/gtest.h>
