@@ -58,6 +58,7 @@ constexpr std::array sealed_tables{
     SealedTable{.name = "diary_entries", .columns = text_columns},
     SealedTable{.name = "sync_tombstones", .columns = text_columns},
     SealedTable{.name = "entry_templates", .columns = template_columns},
+    SealedTable{.name = "sync_template_tombstones", .columns = template_columns},
 };
 
 Result<void> rewrite_entries(sqlite3* connection, StoredForm from, StoredForm to) {

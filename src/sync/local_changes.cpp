@@ -5,6 +5,8 @@
 #include "sync/sync_store.hpp"
 
 #include <algorithm>
+#include <functional>
+#include <variant>
 
 namespace quillnest {
 
@@ -24,50 +26,116 @@ Result<Stamp> next_stamp(Database::Locked& connection, WallTime now) {
 
 }  // namespace
 
-Result<void> record_entry_written(Database::Locked& connection, const EntryColumns& columns,
-                                  const DiaryEntry& entry, WallTime now) {
+namespace {
+
+// A write of this device: each field that differs from what was recorded gets a new stamp.
+Result<void> record_written(Database::Locked& connection, const EntryColumns& columns,
+                            const std::string& id, RecordKind kind,
+                            const std::array<std::string, sync_field_count>& values,
+                            const std::string& created_at, const std::string& updated_at,
+                            WallTime now) {
     if (!TRY(sync_store::recording(connection))) {
         return {};
     }
     const Stamp stamp = TRY(next_stamp(connection, now));
-    const std::array<const std::string*, sync_field_count> values{
-        &entry.title, &entry.content, &entry.mood, &entry.weather, &entry.tags, &entry.date};
-    SyncRecord record =
-        TRY(sync_store::read_record(connection, columns, entry.id))
-            .value_or(SyncRecord{.id = entry.id,
-                                 .fields = {},
-                                 .created = {.value = entry.created_at, .stamp = stamp},
-                                 .updated = {},
-                                 .seen = {},
-                                 .deletions = {}});
+    SyncRecord record = TRY(sync_store::read_record(connection, columns, id))
+                            .value_or(SyncRecord{.id = id,
+                                                 .kind = kind,
+                                                 .fields = {},
+                                                 .created = {.value = created_at, .stamp = stamp},
+                                                 .updated = {},
+                                                 .seen = {},
+                                                 .deletions = {}});
     // An entry written again after its deletion is made anew, whatever it holds.
     const bool made_again = !record.visible();
     for (std::size_t index = 0; index < sync_field_count; ++index) {
         FieldWrite& write = record.fields.at(index);
-        if (made_again || write.stamp.device.empty() || write.value != *values.at(index)) {
-            write = {.value = *values.at(index), .stamp = stamp};
+        if (made_again || write.stamp.device.empty() || write.value != values.at(index)) {
+            write = {.value = values.at(index), .stamp = stamp};
         }
     }
-    record.updated = {.value = entry.updated_at, .stamp = stamp};
+    record.updated = {.value = updated_at, .stamp = stamp};
     record.seen.add(stamp);
     return sync_store::write_state(connection, record, true);
+}
+
+// A deletion of this device, with the text kept aside by `keep` so that a concurrent write can
+// bring the whole record back.
+Result<void> record_deleted(Database::Locked& connection, const EntryColumns& columns,
+                            const std::string& id, WallTime now,
+                            const std::function<Result<void>()>& keep) {
+    auto known = TRY(sync_store::read_record(connection, columns, id));
+    if (!known || !known->visible()) {
+        return {};
+    }
+    const Stamp stamp = TRY(next_stamp(connection, now));
+    SyncRecord& record = *known;
+    record.seen.add(stamp);
+    record.add_deletion(record.seen);
+    TRY(sync_store::write_state(connection, record, true));
+    return keep();
+}
+
+}  // namespace
+
+Result<void> record_entry_written(Database::Locked& connection, const EntryColumns& columns,
+                                  const DiaryEntry& entry, WallTime now) {
+    return record_written(
+        connection, columns, entry.id, RecordKind::Entry,
+        {entry.title, entry.content, entry.mood, entry.weather, entry.tags, entry.date},
+        entry.created_at, entry.updated_at, now);
+}
+
+Result<void> record_template_written(Database::Locked& connection, const EntryColumns& columns,
+                                     const TemplateRow& row, WallTime now) {
+    const EntryTemplate& fields = row.fields;
+    return record_written(
+        connection, columns, fields.id, RecordKind::Template,
+        {fields.title, fields.content, fields.name, fields.is_default ? "1" : "0", "", ""},
+        row.created_at, row.updated_at, now);
+}
+
+Result<void> record_template_deleted(Database::Locked& connection, const EntryColumns& columns,
+                                     const std::string& id, WallTime now) {
+    if (!TRY(sync_store::recording(connection))) {
+        return {};
+    }
+    return record_deleted(connection, columns, id, now,
+                          [&] { return keep_template_as_deleted(connection, id); });
 }
 
 Result<void> record_unrecorded_entries(Database::Locked& connection, const EntryColumns& columns,
                                        WallTime now) {
     const WallTime earliest{std::chrono::milliseconds(earliest_stamp_ms)};
-    std::vector<std::pair<WallTime, DiaryEntry>> entries;
+    // A time that does not read, or lies ahead, is no better known than now; one before the
+    // earliest stamp another device takes in is as old as a stamp can be.
+    const auto changed_at = [&](const std::string& updated_at) {
+        return std::min(std::max(parse_rfc3339(updated_at).value_or(now), earliest), now);
+    };
+    std::vector<std::pair<WallTime, std::variant<DiaryEntry, TemplateRow>>> writes;
     for (DiaryEntry& entry : TRY(sync_store::unrecorded_entries(connection, columns))) {
-        // A time that does not read, or lies ahead, is no better known than now; one before the
-        // earliest stamp another device takes in is as old as a stamp can be.
-        const WallTime changed =
-            std::min(std::max(parse_rfc3339(entry.updated_at).value_or(now), earliest), now);
-        entries.emplace_back(changed, std::move(entry));
+        const WallTime changed = changed_at(entry.updated_at);
+        writes.emplace_back(changed, std::move(entry));
+    }
+    for (const std::string& id : TRY(template_ids(connection))) {
+        if (TRY(sync_store::read_record(connection, columns, id))) {
+            continue;
+        }
+        auto row = TRY(read_template_row(connection, columns, TemplateTable::Shown, id));
+        if (row) {
+            const WallTime changed = changed_at(row->updated_at);
+            writes.emplace_back(changed, std::move(*row));
+        }
     }
     // The clock stamps each write at its own time only while the times rise.
-    std::ranges::sort(entries, {}, [](const auto& item) { return item.first; });
-    for (const auto& [changed, entry] : entries) {
-        TRY(record_entry_written(connection, columns, entry, changed));
+    std::ranges::sort(writes, {}, [](const auto& item) { return item.first; });
+    for (const auto& [changed, written] : writes) {
+        if (const auto* entry = std::get_if<DiaryEntry>(&written)) {
+            TRY(record_entry_written(connection, columns, *entry, changed));
+        } else {
+            TRY(record_template_written(connection, columns, std::get<TemplateRow>(written),
+                                        changed));
+        }
     }
     return {};
 }
@@ -77,23 +145,15 @@ Result<void> record_entry_deleted(Database::Locked& connection, const EntryColum
     if (!TRY(sync_store::recording(connection))) {
         return {};
     }
-    auto known = TRY(sync_store::read_record(connection, columns, id));
-    if (!known) {
+    if (!TRY(sync_store::read_record(connection, columns, id))) {
         // A restored entry whose record the folder has not brought yet: what it showed is kept,
         // and the deletion is recorded when the record comes (see the sync pass).
         return TRY(sync_store::is_placeholder(connection, id))
                    ? sync_store::keep_deleted_text(connection, id)
                    : Result<void>();
     }
-    if (!known->visible()) {
-        return {};
-    }
-    const Stamp stamp = TRY(next_stamp(connection, now));
-    SyncRecord& record = *known;
-    record.seen.add(stamp);
-    record.add_deletion(record.seen);
-    TRY(sync_store::write_state(connection, record, true));
-    return sync_store::keep_deleted_text(connection, id);
+    return record_deleted(connection, columns, id, now,
+                          [&] { return sync_store::keep_deleted_text(connection, id); });
 }
 
 }  // namespace quillnest

@@ -1,6 +1,7 @@
 #pragma once
 
 #include "db/database.hpp"
+#include "db/template_rows.hpp"
 #include "models/diary_entry.hpp"
 
 #include <chrono>
@@ -22,11 +23,17 @@ std::int64_t wall_ms(WallTime now);
 // gets a new stamp.
 Result<void> record_entry_written(Database::Locked& connection, const EntryColumns& columns,
                                   const DiaryEntry& entry, WallTime now);
-// Records the entries the sync has no record of (a diary that joins, a restored backup) each as
-// a write made when it last changed, so that what the folder learnt later wins over it.
+// Records the entries and templates the sync has no record of (a diary that joins, a restored
+// backup) each as a write made when it last changed, so that what the folder learnt later wins
+// over it.
 Result<void> record_unrecorded_entries(Database::Locked& connection, const EntryColumns& columns,
                                        WallTime now);
 Result<void> record_entry_deleted(Database::Locked& connection, const EntryColumns& columns,
                                   const std::string& id, WallTime now);
+// The same for a template, as it now stands and when it is deleted (its text kept aside).
+Result<void> record_template_written(Database::Locked& connection, const EntryColumns& columns,
+                                     const TemplateRow& row, WallTime now);
+Result<void> record_template_deleted(Database::Locked& connection, const EntryColumns& columns,
+                                     const std::string& id, WallTime now);
 
 }  // namespace quillnest

@@ -244,9 +244,12 @@ Result<bool> SyncPass::delete_as_restored(Database::Locked& connection, const En
     return true;
 }
 
+// Only entries bring their photos: a template's content is a start for entries to come.
 std::vector<std::string> SyncPass::referred_photos(const SyncRecord& record) {
     const auto& content = record.field(SyncField::Content).value;
-    return content && record.visible() ? photo_references(*content) : std::vector<std::string>();
+    return content && record.visible() && record.kind == RecordKind::Entry
+               ? photo_references(*content)
+               : std::vector<std::string>();
 }
 
 // A record now in the diary may refer to photos not here yet, which are then wanted, and no

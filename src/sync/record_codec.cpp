@@ -10,8 +10,19 @@ namespace quillnest {
 namespace {
 
 // Format 2 lists every deletion of a record, where format 1 held one vector for all of them.
+// Format 3 is format 2 with each record's kind before it; a file is written in it only when it
+// holds a template, so that files of entries alone read as they always did.
+constexpr std::uint8_t kinds_format = 3;
 constexpr std::uint8_t payload_format = 2;
 constexpr std::uint8_t single_deletion_format = 1;
+
+Decoded<RecordKind> read_kind(ByteReader& in) {
+    const std::uint8_t kind = TRY(in.byte());
+    if (kind > static_cast<std::uint8_t>(RecordKind::Template)) {
+        return std::unexpected("记录类型无效");
+    }
+    return static_cast<RecordKind>(kind);
+}
 
 // Whether the text of the six fields is written out, or only whether each still has one.
 enum class FieldText { Written, PresenceOnly };
@@ -243,6 +254,10 @@ std::string encode_record_state(const SyncRecord& record) {
     ByteWriter out;
     write_devices(out, devices);
     RecordEncoder(out, devices, FieldText::PresenceOnly).record(record);
+    // An entry's state ends with its deletions, as it always did; a template's adds its kind.
+    if (record.kind != RecordKind::Entry) {
+        out.byte(static_cast<std::uint8_t>(record.kind));
+    }
     return out.take();
 }
 
@@ -251,6 +266,9 @@ Decoded<SyncRecord> decode_record_state(std::string_view bytes) {
     const std::vector<std::string> devices = TRY(read_devices(in));
     SyncRecord record =
         TRY(RecordDecoder(in, devices, FieldText::PresenceOnly, Deletions::UnlessEnd).record());
+    if (!in.at_end()) {
+        record.kind = TRY(read_kind(in));
+    }
     TRY(expect_end(in));
     return record;
 }
@@ -260,11 +278,16 @@ std::string encode_payload(const SyncPayload& payload) {
     ByteWriter records;
     records.unsigned_number(payload.records.size());
     RecordEncoder writer(records, devices, FieldText::Written);
+    const bool kinds = std::ranges::any_of(
+        payload.records, [](const SyncRecord& record) { return record.kind != RecordKind::Entry; });
     for (const SyncRecord& record : payload.records) {
+        if (kinds) {
+            records.byte(static_cast<std::uint8_t>(record.kind));
+        }
         writer.record(record);
     }
     ByteWriter out;
-    out.byte(payload_format);
+    out.byte(kinds ? kinds_format : payload_format);
     out.text(payload.device_name);
     out.text(payload.written_at);
     write_devices(out, devices);
@@ -283,10 +306,11 @@ std::string encode_payload(const SyncPayload& payload) {
 Decoded<PayloadReader> PayloadReader::open(std::string_view bytes) {
     PayloadReader reader(bytes);
     const std::uint8_t format = TRY(reader.m_in.byte());
-    if (format != payload_format && format != single_deletion_format) {
+    if (format != kinds_format && format != payload_format && format != single_deletion_format) {
         return std::unexpected("格式版本不受支持");
     }
-    reader.m_deletions = format == payload_format ? Deletions::All : Deletions::First;
+    reader.m_deletions = format == single_deletion_format ? Deletions::First : Deletions::All;
+    reader.m_kinds = format == kinds_format;
     reader.m_device_name = std::string(TRY(reader.m_in.text()));
     reader.m_written_at = std::string(TRY(reader.m_in.text()));
     reader.m_devices = TRY(read_devices(reader.m_in));
@@ -299,7 +323,11 @@ Decoded<SyncRecord> PayloadReader::next() {
         return std::unexpected("记录已读完");
     }
     --m_left;
-    return RecordDecoder(m_in, m_devices, FieldText::Written, m_deletions).record();
+    const RecordKind kind = m_kinds ? TRY(read_kind(m_in)) : RecordKind::Entry;
+    SyncRecord record =
+        TRY(RecordDecoder(m_in, m_devices, FieldText::Written, m_deletions).record());
+    record.kind = kind;
+    return record;
 }
 
 Decoded<std::map<std::string, std::int64_t, std::less<>>> PayloadReader::applied() {

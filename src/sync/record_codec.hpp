@@ -57,8 +57,10 @@ class PayloadReader {
     std::string m_written_at;
     std::vector<std::string> m_devices;
     std::size_t m_left = 0;
-    // Whether each record lists its deletions after the first, by the payload's format.
+    // Whether each record lists its deletions after the first, and whether its kind comes
+    // before it, by the payload's format.
     Deletions m_deletions = Deletions::All;
+    bool m_kinds = false;
 };
 
 }  // namespace quillnest

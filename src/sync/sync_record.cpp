@@ -93,6 +93,11 @@ void SyncRecord::add_deletion(const VersionVector& vector) {
 
 MergeOutcome merge_record(SyncRecord& local, const SyncRecord& incoming) {
     MergeOutcome outcome;
+    // Ids are random, so records of one id and two kinds come only from a file made to mislead:
+    // the one held stands.
+    if (incoming.kind != local.kind) {
+        return outcome;
+    }
     const SyncRecord before = local;
     for (const VersionVector& deletion : incoming.deletions) {
         local.add_deletion(deletion);
@@ -116,6 +121,7 @@ MergeOutcome merge_record(SyncRecord& local, const SyncRecord& incoming) {
 
 SyncRecord conflict_copy(const SyncRecord& loser, const Stamp& stamp) {
     SyncRecord copy{.id = derived_entry_id(loser.id, stamp),
+                    .kind = loser.kind,
                     .fields = {},
                     .created = {.value = loser.created.value, .stamp = stamp},
                     .updated = {.value = loser.updated.value, .stamp = stamp},
@@ -131,8 +137,14 @@ SyncRecord conflict_copy(const SyncRecord& loser, const Stamp& stamp) {
         copy.fields.at(index) = {.value = write.value.value_or(""),
                                  .stamp = write.stamp == stamp ? stamp : beside};
     }
-    copy.field(SyncField::Title).value =
-        loser.field(SyncField::Title).value.value_or("") + conflict_copy_suffix;
+    // A template's copy is told apart by its name, which is what the person sees of it.
+    const SyncField named =
+        loser.kind == RecordKind::Template ? template_name_field : SyncField::Title;
+    copy.field(named).value = loser.field(named).value.value_or("") + conflict_copy_suffix;
+    // Only one template is the default; the copy never is.
+    if (loser.kind == RecordKind::Template) {
+        copy.field(template_default_field).value = "0";
+    }
     copy.seen.add(stamp);
     return copy;
 }

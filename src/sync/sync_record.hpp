@@ -4,6 +4,7 @@
 
 #include <array>
 #include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <vector>
@@ -13,6 +14,13 @@ namespace quillnest {
 // The six fields of an entry that change independently of each other.
 enum class SyncField : std::size_t { Title, Content, Mood, Weather, Tags, Date };
 inline constexpr std::size_t sync_field_count = 6;
+
+// What a record is of: an entry, or an entry template, whose name stands in the entry's mood
+// field and whether it is the default ("1" or "0") in its weather field; its tags and date stay
+// empty. Both merge by the same rules.
+enum class RecordKind : std::uint8_t { Entry = 0, Template = 1 };
+inline constexpr SyncField template_name_field = SyncField::Mood;
+inline constexpr SyncField template_default_field = SyncField::Weather;
 
 // One field's latest write: its value and the stamp of the write. A deletion keeps the value, since
 // a write the deletion had not seen may keep the entry; only files of an earlier format hold
@@ -29,6 +37,7 @@ struct FieldWrite {
 // deletion had seen. Merging two such records is commutative, associative and idempotent.
 struct SyncRecord {
     std::string id;
+    RecordKind kind = RecordKind::Entry;
     std::array<FieldWrite, sync_field_count> fields;
     // The first device's `created_at`: the earliest stamp wins.
     FieldWrite created;
@@ -68,7 +77,8 @@ struct MergeOutcome {
 };
 
 // Merges `incoming` into `local`: each field takes its latest write, whatever deletions had seen,
-// so that an entry a concurrent write keeps holds every field's last write.
+// so that an entry a concurrent write keeps holds every field's last write. A record of another
+// kind changes nothing.
 MergeOutcome merge_record(SyncRecord& local, const SyncRecord& incoming);
 
 // The conflict copy of `loser`'s version at `stamp`: an id derived from the entry's and the

@@ -2,6 +2,7 @@
 
 #include "db/entry_rows.hpp"
 #include "db/statement.hpp"
+#include "db/template_rows.hpp"
 #include "sync/record_codec.hpp"
 
 #include <nlohmann/json.hpp>
@@ -48,9 +49,55 @@ Result<SyncRecord> stored_record(const std::string& id, std::string_view state) 
     return std::move(*decoded);
 }
 
+// A template's fields in the record's order: its title and content where an entry's are, its
+// name and whether it is the default in the mood and weather, no tags and no date.
+std::array<std::string, sync_field_count> template_texts(const EntryTemplate& fields) {
+    return {fields.title, fields.content, fields.name, fields.is_default ? "1" : "0", "", ""};
+}
+
+Result<void> fill_template_text(Database::Locked& connection, const EntryColumns& columns,
+                                SyncRecord& record) {
+    const auto row = TRY(read_template_row(
+        connection, columns, record.visible() ? TemplateTable::Shown : TemplateTable::Deleted,
+        record.id));
+    const auto texts =
+        row ? template_texts(row->fields) : std::array<std::string, sync_field_count>{};
+    for (std::size_t index = 0; index < sync_field_count; ++index) {
+        FieldWrite& write = record.fields.at(index);
+        if (write.value) {
+            write.value = row ? std::optional<std::string>(texts.at(index)) : std::nullopt;
+        }
+    }
+    return {};
+}
+
+Result<void> write_template_record(Database::Locked& connection, const EntryColumns& columns,
+                                   const SyncRecord& record) {
+    const bool shown = record.visible();
+    if (!shown || !record.deletions.empty()) {
+        TRY(delete_template_row(connection, shown ? TemplateTable::Deleted : TemplateTable::Shown,
+                                record.id));
+    }
+    const auto text = [](const FieldWrite& write) {
+        return write.value.value_or("");
+    };
+    return write_template_row(
+        connection, columns, shown ? TemplateTable::Shown : TemplateTable::Deleted,
+        {.fields = {.id = record.id,
+                    .name = text(record.field(template_name_field)),
+                    .title = text(record.field(SyncField::Title)),
+                    .content = text(record.field(SyncField::Content)),
+                    .is_default = text(record.field(template_default_field)) == "1"},
+         .created_at = text(record.created),
+         .updated_at = text(record.updated)});
+}
+
 // Gives each field of the record that still has a value its text, from the diary's row.
 Result<void> fill_text(Database::Locked& connection, const EntryColumns& columns,
                        SyncRecord& record) {
+    if (record.kind == RecordKind::Template) {
+        return fill_template_text(connection, columns, record);
+    }
     const auto fill = [&](const DiaryEntryView& entry) {
         const std::array<std::string_view, sync_field_count> texts{
             entry.title, entry.content, entry.mood, entry.weather, entry.tags, entry.date};
@@ -114,7 +161,8 @@ Result<void> drop(Database::Locked& connection) {
     return connection.execute_batch(
         "DROP TABLE IF EXISTS sync_config; DROP TABLE IF EXISTS sync_entries; DROP TABLE IF "
         "EXISTS sync_devices; DROP TABLE IF EXISTS sync_written; DROP TABLE IF EXISTS "
-        "sync_wanted_photos; DROP TABLE IF EXISTS sync_tombstones;");
+        "sync_wanted_photos; DROP TABLE IF EXISTS sync_tombstones; DROP TABLE IF EXISTS "
+        "sync_template_tombstones;");
 }
 
 namespace {
@@ -276,6 +324,9 @@ Result<void> write_state(Database::Locked& connection, const SyncRecord& record,
 Result<void> write_record(Database::Locked& connection, const EntryColumns& columns,
                           const SyncRecord& record, bool pending) {
     TRY(write_state(connection, record, pending));
+    if (record.kind == RecordKind::Template) {
+        return write_template_record(connection, columns, record);
+    }
     // A shown entry's text is in the diary, a deleted one's kept aside.
     const bool shown = record.visible();
     // Only an entry that some deletion has met can have text kept aside.

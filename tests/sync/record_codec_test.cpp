@@ -84,6 +84,39 @@ TEST(RecordCodec, PayloadsAndStatesReadBackAsWritten) {
     EXPECT_EQ(restored->deletions, record.deletions);
 }
 
+// Files of entries alone are written in the format they always were; a file holding a template
+// gives each record its kind, and an entry's local state never grows by it.
+TEST(RecordCodec, TemplatesTravelAsRecordsOfTheirOwnKind) {
+    SyncPayload payload = sample_payload();
+    const std::string entries_only = encode_payload(payload);
+    EXPECT_EQ(entries_only.front(), '\x02');
+    SyncRecord template_record = sample_record();
+    template_record.id = "9d1f3c1e-7a4b-4c2d-8e5f-6a7b8c9d0e1f";
+    template_record.kind = RecordKind::Template;
+    payload.records.push_back(template_record);
+    const std::string with_template = encode_payload(payload);
+    EXPECT_EQ(with_template.front(), '\x03');
+    const auto decoded = decode_payload(with_template);
+    ASSERT_TRUE(decoded.has_value()) << decoded.error();
+    EXPECT_EQ(decoded->records, payload.records);
+    EXPECT_EQ(decoded->records.back().kind, RecordKind::Template);
+    EXPECT_EQ(decoded->records.front().kind, RecordKind::Entry);
+    for (std::size_t size = 0; size < with_template.size(); ++size) {
+        EXPECT_FALSE(decode_payload(with_template.substr(0, size)).has_value())
+            << "cut at " << size;
+    }
+
+    SyncRecord as_entry = template_record;
+    as_entry.kind = RecordKind::Entry;
+    const std::string entry_state = encode_record_state(as_entry);
+    const std::string template_state = encode_record_state(template_record);
+    EXPECT_EQ(template_state, entry_state + '\x01');
+    EXPECT_EQ(decode_record_state(template_state)->kind, RecordKind::Template);
+    EXPECT_EQ(decode_record_state(entry_state)->kind, RecordKind::Entry);
+    // A kind this program does not know is no record of any kind.
+    EXPECT_FALSE(decode_record_state(entry_state + '\x02').has_value());
+}
+
 TEST(RecordCodec, CutRunOnAndBentBytesReadAsAReason) {
     const std::string bytes = encode_payload(sample_payload());
     for (std::size_t size = 0; size < bytes.size(); ++size) {
@@ -100,7 +133,7 @@ TEST(RecordCodec, CutRunOnAndBentBytesReadAsAReason) {
     EXPECT_FALSE(decode_record_state(encode_payload(sample_payload())).has_value());
 
     std::string newer = bytes;
-    newer[0] = 3;
+    newer[0] = 4;
     EXPECT_EQ(decode_payload(newer).error(), "格式版本不受支持");
 
     ByteWriter writer;

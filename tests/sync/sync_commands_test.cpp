@@ -201,6 +201,92 @@ TEST_F(Sync, ARenamedOrDeletedTagTravelsAsAnEditOfTheTagsAlone) {
     EXPECT_EQ(group.sorted_entries(0), group.sorted_entries(1));
 }
 
+// Templates are records of their own kind under the entries' rules: made, edited and deleted on
+// one device they come to the other, edits of different fields made meanwhile both survive, an
+// edit concurrent with a deletion keeps the template whole, and the diaries' entries stay apart.
+TEST_F(Sync, TemplatesTravelUnderTheRulesOfEntries) {
+    const auto save = [&](std::size_t device, Json fields) {
+        return group.ok(device, "save_template", {{"template", std::move(fields)}});
+    };
+    const auto templates = [&](std::size_t device) {
+        return group.ok(device, "get_templates");
+    };
+    const Json morning = save(
+        0, {{"name", "晨间"}, {"title", "{日期}"}, {"content", "三件事"}, {"is_default", true}});
+    create(0, "一篇日记");
+    settle();
+    EXPECT_EQ(templates(1), Json::array({morning}));
+    EXPECT_EQ(titles(1), std::vector<std::string>{"一篇日记"});
+
+    Json renamed = morning;
+    renamed["name"] = "早晨";
+    save(0, renamed);
+    group.advance_clocks(1000, -1);
+    Json rewritten = morning;
+    rewritten["content"] = "另一台写的内容";
+    save(1, rewritten);
+    settle();
+    Json merged = morning;
+    merged["name"] = "早晨";
+    merged["content"] = "另一台写的内容";
+    EXPECT_EQ(templates(0), Json::array({merged}));
+    EXPECT_EQ(templates(1), templates(0));
+
+    // Deleted on one while the other edits it: the edit keeps the whole template.
+    group.ok(0, "delete_template", {{"id", morning["id"]}});
+    group.advance_clocks(1000, -1);
+    Json edited = merged;
+    edited["title"] = "删除时另一台在改";
+    save(1, edited);
+    settle();
+    EXPECT_EQ(templates(0), Json::array({edited}));
+    EXPECT_EQ(templates(1), templates(0));
+
+    // Deleted with nothing concurrent: gone everywhere, and no entry came of it.
+    group.ok(1, "delete_template", {{"id", morning["id"]}});
+    settle();
+    EXPECT_EQ(templates(0), Json::array());
+    EXPECT_EQ(titles(0), std::vector<std::string>{"一篇日记"});
+    EXPECT_EQ(group.sorted_entries(0), group.sorted_entries(1));
+}
+
+// Two devices each make a template the default: both templates reach both, and both devices
+// show the same one as the default, the one made the default last.
+TEST_F(Sync, TheDefaultMadeLastIsTheDefaultEverywhere) {
+    const Json first = group.ok(
+        0, "save_template",
+        {{"template", {{"name", "一"}, {"title", ""}, {"content", ""}, {"is_default", true}}}});
+    group.advance_clocks(1000, -1);
+    const Json second = group.ok(
+        1, "save_template",
+        {{"template", {{"name", "二"}, {"title", ""}, {"content", ""}, {"is_default", true}}}});
+    settle();
+    for (const std::size_t device : {0U, 1U}) {
+        std::vector<std::string> defaults;
+        for (const Json& held : group.ok(device, "get_templates")) {
+            if (held["is_default"]) {
+                defaults.push_back(held["name"]);
+            }
+        }
+        EXPECT_EQ(defaults, std::vector<std::string>{"二"}) << "device " << device;
+    }
+    EXPECT_EQ(group.ok(0, "get_templates").size(), 2U);
+    static_cast<void>(first);
+    static_cast<void>(second);
+}
+
+// A diary that joins brings the templates it had before it synced.
+TEST_F(Sync, AJoiningDiaryBringsItsTemplates) {
+    group.stop(1);
+    const Json kept =
+        group.ok(1, "save_template",
+                 {{"template",
+                   {{"name", "带来的"}, {"title", "t"}, {"content", "c"}, {"is_default", false}}}});
+    group.join(1);
+    settle();
+    EXPECT_EQ(group.ok(0, "get_templates"), Json::array({kept}));
+}
+
 TEST_F(Sync, ConcurrentTitlesKeepTheLoserAsTheSameCopyEverywhere) {
     const Json made = create(0, "原来的标题");
     settle();

@@ -270,6 +270,12 @@ Json DeviceGroup::sorted_entries(std::size_t device) {
     return entries;
 }
 
+Json DeviceGroup::sorted_templates(std::size_t device) {
+    Json templates = ok(device, "get_templates");
+    sort_by_id(templates);
+    return templates;
+}
+
 Json DeviceGroup::sorted_export(std::size_t device) {
     Json document = Json::parse(ok(device, "export_data").get<std::string>());
     Json& entries = document["diary_entries"];

@@ -72,6 +72,8 @@ class DeviceGroup {
     // The device's entries and export, in id order, for comparing across devices.
     nlohmann::json sorted_entries(std::size_t device);
     nlohmann::json sorted_export(std::size_t device);
+    // The device's templates in id order: each lists them in the order they reached it.
+    nlohmann::json sorted_templates(std::size_t device);
 
   private:
     struct Device {

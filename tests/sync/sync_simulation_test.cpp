@@ -7,7 +7,9 @@
 //   device showing it replaced;
 // - a present entry holds, in each field, a write that no device showing it replaced;
 // - every title and content written is in its entry or a conflict copy, unless a device that had
-//   shown it replaced it or deleted the entry.
+//   shown it replaced it or deleted the entry;
+// - templates, made, edited, made the default and deleted among the rest, are the same on every
+//   device, with one default at most.
 // A write replaces what its device showed when it was made: a device shows the latest write it
 // has, so that is the oracle's order of writes, whatever the stamps are.
 
@@ -16,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <iostream>
 #include <random>
@@ -67,7 +70,7 @@ class Simulation {
         for (int step = 0; step < steps; ++step) {
             m_group.advance_clocks(pick(0, 3000), pick(0, 40) == 0 ? pick(0, 2) : -1);
             const std::size_t device = static_cast<std::size_t>(pick(0, device_count - 1));
-            const int action = pick(0, 104);
+            const int action = pick(0, 110);
             if (action < 15) {
                 create(device);
             } else if (action < 40) {
@@ -91,8 +94,12 @@ class Simulation {
                 toggle_offline(device);
             } else if (action < 103) {
                 back_up(device);
-            } else {
+            } else if (action < 105) {
                 restore(device);
+            } else if (action < 109) {
+                save_template(device);
+            } else {
+                delete_template(device);
             }
         }
     }
@@ -144,7 +151,13 @@ class Simulation {
                                   << "\", which a later write had replaced";
             }
         }
+        const Json templates = m_group.ok(0, "get_templates");
+        EXPECT_LE(std::ranges::count_if(
+                      templates, [](const Json& held) { return held["is_default"].get<bool>(); }),
+                  1);
         for (std::size_t device = 1; device < device_count; ++device) {
+            ASSERT_EQ(m_group.sorted_templates(device), m_group.sorted_templates(0))
+                << "device " << device;
             ASSERT_EQ(m_group.sorted_entries(device), first) << "device " << device;
             ASSERT_EQ(m_group.sorted_export(device), m_group.sorted_export(0))
                 << "device " << device;
@@ -322,6 +335,36 @@ class Simulation {
         tell(std::to_string(device) + " delete " + (*entry)["id"].get<std::string>().substr(0, 8));
     }
 
+    // A new template, or another field of one the device has, sometimes made the default.
+    void save_template(std::size_t device) {
+        const Json held = m_group.ok(device, "get_templates");
+        const std::string value = "模板-" + std::to_string(++m_next_template);
+        Json fields = {
+            {"name", value}, {"title", ""}, {"content", ""}, {"is_default", pick(0, 3) == 0}};
+        if (!held.empty() && pick(0, 1) == 0) {
+            const Json& chosen =
+                held.at(static_cast<std::size_t>(pick(0, static_cast<int>(held.size()) - 1)));
+            fields = chosen;
+            static const std::array<const char*, 3> changed{"name", "title", "content"};
+            fields[changed.at(static_cast<std::size_t>(pick(0, 2)))] = value;
+            fields["is_default"] = chosen["is_default"].get<bool>() || pick(0, 3) == 0;
+        }
+        const Json saved = m_group.ok(device, "save_template", {{"template", fields}});
+        tell(std::to_string(device) + " template " + saved.dump());
+    }
+
+    void delete_template(std::size_t device) {
+        const Json held = m_group.ok(device, "get_templates");
+        if (held.empty()) {
+            return;
+        }
+        const Json& chosen =
+            held.at(static_cast<std::size_t>(pick(0, static_cast<int>(held.size()) - 1)));
+        m_group.ok(device, "delete_template", {{"id", chosen["id"]}});
+        tell(std::to_string(device) + " delete template " +
+             chosen["id"].get<std::string>().substr(0, 8));
+    }
+
     void back_up(std::size_t device) {
         const Json made = m_group.ok(device, "create_backup");
         m_backups.at(device).push_back({.name = made["name"].get<std::string>(),
@@ -440,6 +483,7 @@ class Simulation {
     std::array<std::vector<Backup>, device_count> m_backups;
     std::array<std::set<int>, device_count> m_withdrawn;
     int m_next_write = 0;
+    int m_next_template = 0;
 };
 
 int from_environment(const char* name, int fallback) {
