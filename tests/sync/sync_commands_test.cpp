@@ -204,7 +204,9 @@ TEST_F(Sync, ARenamedOrDeletedTagTravelsAsAnEditOfTheTagsAlone) {
 // Templates are records of their own kind under the entries' rules: made, edited and deleted on
 // one device they come to the other, edits of different fields made meanwhile both survive, an
 // edit concurrent with a deletion keeps the template whole, and the diaries' entries stay apart.
+// One diary seals its entries and templates, the other does not.
 TEST_F(Sync, TemplatesTravelUnderTheRulesOfEntries) {
+    group.ok(0, "set_encryption", {{"enabled", true}});
     const auto save = [&](std::size_t device, Json fields) {
         return group.ok(device, "save_template", {{"template", std::move(fields)}});
     };
@@ -232,8 +234,16 @@ TEST_F(Sync, TemplatesTravelUnderTheRulesOfEntries) {
     EXPECT_EQ(templates(0), Json::array({merged}));
     EXPECT_EQ(templates(1), templates(0));
 
-    // Deleted on one while the other edits it: the edit keeps the whole template.
+    // Deleted on one while the other edits it: the edit keeps the whole template. The sealed
+    // diary keeps the deleted one's text aside sealed too.
     group.ok(0, "delete_template", {{"id", morning["id"]}});
+    for (const std::string& row :
+         group.app(0).rows("SELECT name, title, content FROM sync_template_tombstones")) {
+        EXPECT_EQ(row.find("另一台"), std::string::npos) << row;
+        EXPECT_EQ(row.find("早晨"), std::string::npos) << row;
+    }
+    EXPECT_EQ(group.app(0).rows("SELECT COUNT(*) FROM sync_template_tombstones"),
+              std::vector<std::string>{"1"});
     group.advance_clocks(1000, -1);
     Json edited = merged;
     edited["title"] = "删除时另一台在改";
