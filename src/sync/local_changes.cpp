@@ -59,12 +59,10 @@ Result<void> record_written(Database::Locked& connection, const EntryColumns& co
     return sync_store::write_state(connection, record, true);
 }
 
-// A deletion of this device, with the text kept aside by `keep` so that a concurrent write can
-// bring the whole record back.
-Result<void> record_deleted(Database::Locked& connection, const EntryColumns& columns,
-                            const std::string& id, WallTime now,
-                            const std::function<Result<void>()>& keep) {
-    auto known = TRY(sync_store::read_record(connection, columns, id));
+// A deletion of this device of the record `known` holds, with the text kept aside by `keep` so
+// that a concurrent write can bring the whole record back.
+Result<void> record_deleted(Database::Locked& connection, std::optional<SyncRecord> known,
+                            WallTime now, const std::function<Result<void>()>& keep) {
     if (!known || !known->visible()) {
         return {};
     }
@@ -100,7 +98,7 @@ Result<void> record_template_deleted(Database::Locked& connection, const EntryCo
     if (!TRY(sync_store::recording(connection))) {
         return {};
     }
-    return record_deleted(connection, columns, id, now,
+    return record_deleted(connection, TRY(sync_store::read_record(connection, columns, id)), now,
                           [&] { return keep_template_as_deleted(connection, id); });
 }
 
@@ -145,14 +143,15 @@ Result<void> record_entry_deleted(Database::Locked& connection, const EntryColum
     if (!TRY(sync_store::recording(connection))) {
         return {};
     }
-    if (!TRY(sync_store::read_record(connection, columns, id))) {
+    auto known = TRY(sync_store::read_record(connection, columns, id));
+    if (!known) {
         // A restored entry whose record the folder has not brought yet: what it showed is kept,
         // and the deletion is recorded when the record comes (see the sync pass).
         return TRY(sync_store::is_placeholder(connection, id))
                    ? sync_store::keep_deleted_text(connection, id)
                    : Result<void>();
     }
-    return record_deleted(connection, columns, id, now,
+    return record_deleted(connection, std::move(known), now,
                           [&] { return sync_store::keep_deleted_text(connection, id); });
 }
 
