@@ -23,6 +23,12 @@ std::string quoted_argument(const std::string& argument) {
             quoted += std::string(R"(\\)") + character;
         } else if (character == '%') {
             quoted += "%%";
+        } else if (character == '\n') {
+            quoted += R"(\n)";
+        } else if (character == '\t') {
+            quoted += R"(\t)";
+        } else if (character == '\r') {
+            quoted += R"(\r)";
         } else {
             quoted += character;
         }
@@ -57,6 +63,30 @@ std::string autostart_entry(const std::filesystem::path& program) {
            "\n"
            "NoDisplay=true\n"
            "X-GNOME-Autostart-enabled=true\n";
+}
+
+bool autostart_enabled(const std::filesystem::path& file) {
+    const auto text = read_file(file);
+    if (!text) {
+        return false;
+    }
+    // The desktop's own settings may have turned the entry off without removing it.
+    for (const std::string_view off : {"\nHidden=true", "\nX-GNOME-Autostart-enabled=false"}) {
+        if (("\n" + *text).contains(off)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::filesystem::path running_program(const std::filesystem::path& link_target) {
+    // A program replaced while it runs (a package upgrade) is named with this mark; the entry
+    // must name the file that is there now.
+    constexpr std::string_view replaced = " (deleted)";
+    const std::string path = link_target.string();
+    return path.ends_with(replaced)
+               ? std::filesystem::path(path.substr(0, path.size() - replaced.size()))
+               : link_target;
 }
 
 std::expected<void, std::string> set_autostart(const std::filesystem::path& file, bool enabled,

@@ -11,8 +11,8 @@ struct CommandProperties {
     // sync folder, or decodes photos in a process of their own. The window runs it off its main
     // thread, so that the page goes on drawing.
     bool runs_long = false;
-    // It adds, changes or deletes entries as the person does; a sync pass follows a few seconds
-    // later to carry them to the other devices.
+    // It adds, changes or deletes entries (or templates) as the person does; a sync pass follows
+    // a few seconds later to carry them to the other devices.
     bool writes_entries = false;
     // A sync pass follows it at once: it unlocks the diary, or chooses a folder to sync through.
     bool sync_follows = false;

@@ -326,13 +326,15 @@ constexpr std::array commands{
                                 [&](const TemplateRequest& request) {
                                     return answer(save_template(state, request));
                                 });
-            }},
+            },
+            entry_write},
     Command{"delete_template",
             [](AppState& state, std::string_view name, const Json& args) {
                 return with_arg(name, args, "id", decode_string, [&](const std::string& id) {
                     return answer(delete_template(state, id));
                 });
-            }},
+            },
+            entry_write},
     Command{"get_habits",
             [](AppState& state, std::string_view, const Json&) {
                 return answer(get_habits(state));

@@ -1,8 +1,12 @@
 #include "base/clock.hpp"
 
+#include <date/tz.h>
+
 #include <array>
 #include <cstdio>
+#include <cstdlib>
 #include <ctime>
+#include <exception>
 
 namespace quillnest {
 
@@ -134,15 +138,42 @@ std::chrono::sys_time<std::chrono::nanoseconds> SystemClock::now() const {
 }
 
 std::chrono::year_month_day SystemClock::today() const {
-    return local_now().date;
-}
-
-LocalMoment SystemClock::local_now() const {
     const std::time_t seconds = std::time(nullptr);
     std::tm local{};
     if (localtime_r(&seconds, &local) == nullptr) {
         // Only a time beyond what the C library can represent gets here; UTC is the best left.
-        const auto instant = now();
+        return std::chrono::year_month_day{std::chrono::floor<std::chrono::days>(now())};
+    }
+    return std::chrono::year_month_day{std::chrono::year{local.tm_year + 1900},
+                                       std::chrono::month{static_cast<unsigned>(local.tm_mon + 1)},
+                                       std::chrono::day{static_cast<unsigned>(local.tm_mday)}};
+}
+
+LocalMoment SystemClock::local_now() const {
+    const auto instant = now();
+    // The C library reads the system's zone once, so a machine moved to another zone (its
+    // /etc/localtime changed under a running app) would stay in the old one: the zone is looked
+    // up each time instead. TZ, when set, names the zone, which the C library reads again on
+    // tzset().
+    if (std::getenv("TZ") == nullptr) {  // NOLINT(concurrency-mt-unsafe): nothing here sets it
+        try {
+            const auto local =
+                date::current_zone()->to_local(std::chrono::floor<std::chrono::seconds>(instant));
+            const auto day = std::chrono::floor<std::chrono::days>(local);
+            return {
+                .date = std::chrono::year_month_day{std::chrono::sys_days{day.time_since_epoch()}},
+                .minute_of_day = static_cast<int>(
+                    std::chrono::duration_cast<std::chrono::minutes>(local - day).count())};
+        } catch (const std::exception&) {
+            // No zone database to read: the C library's zone is the best left.
+        }
+    }
+    tzset();
+    const std::time_t seconds = std::chrono::system_clock::to_time_t(
+        std::chrono::time_point_cast<std::chrono::system_clock::duration>(instant));
+    std::tm local{};
+    if (localtime_r(&seconds, &local) == nullptr) {
+        // Only a time beyond what the C library can represent gets here; UTC is the best left.
         const auto day = std::chrono::floor<std::chrono::days>(instant);
         return {.date = std::chrono::year_month_day{day},
                 .minute_of_day = static_cast<int>(

@@ -2,28 +2,24 @@
 
 #include "base/result.hpp"
 
-#include <charconv>
-
 namespace quillnest {
 
 std::optional<int> minutes_of_day(std::string_view time) {
-    if (time.size() != 5 || time[2] != ':') {
-        return std::nullopt;
-    }
-    const auto two_digits = [](std::string_view digits) -> std::optional<int> {
-        int value = 0;
-        const auto [end, error] = std::from_chars(digits.begin(), digits.end(), value);
-        if (error != std::errc{} || end != digits.end() || digits.front() == '+') {
-            return std::nullopt;
-        }
-        return value;
+    const auto digit = [&](std::size_t place) {
+        return time[place] >= '0' && time[place] <= '9';
     };
-    const auto hours = two_digits(time.substr(0, 2));
-    const auto minutes = two_digits(time.substr(3, 2));
-    if (!hours || !minutes || *hours > 23 || *minutes > 59) {
+    if (time.size() != 5 || time[2] != ':' || !digit(0) || !digit(1) || !digit(3) || !digit(4)) {
         return std::nullopt;
     }
-    return *hours * 60 + *minutes;
+    const auto value = [&](std::size_t place) {
+        return (time[place] - '0') * 10 + (time[place + 1] - '0');
+    };
+    const int hours = value(0);
+    const int minutes = value(3);
+    if (hours > 23 || minutes > 59) {
+        return std::nullopt;
+    }
+    return hours * 60 + minutes;
 }
 
 Decoded<Habits> decode_habits(const nlohmann::json& value) {

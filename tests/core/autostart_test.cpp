@@ -30,13 +30,24 @@ TEST(Autostart, GoesBesideTheAppsConfigurationAndQuotesTheProgramAsDesktopEntrie
         entry.find(R"(Exec="/opt/my apps/\\$HOME/50%%/\\"q\\"/a\\\\b/quillnest" --background)"),
         std::string::npos)
         << entry;
+    // A line break in the path stays inside the one Exec line.
+    EXPECT_NE(autostart_entry("/opt/a\nb\tc/quillnest")
+                  .find(R"(Exec="/opt/a\nb\tc/quillnest" --background)"),
+              std::string::npos);
+    EXPECT_EQ(running_program("/usr/bin/quillnest (deleted)"), "/usr/bin/quillnest");
+    EXPECT_EQ(running_program("/usr/bin/quillnest"), "/usr/bin/quillnest");
 }
 
 TEST(Autostart, IsWrittenWholeAndRemoved) {
     const TempDir home;
     const auto file = home.path() / ".config/autostart/cn.tessaloft.quillnest.desktop";
+    EXPECT_FALSE(autostart_enabled(file));
     ASSERT_TRUE(set_autostart(file, true, "/usr/bin/quillnest"));
     EXPECT_EQ(read_bytes(file), autostart_entry("/usr/bin/quillnest"));
+    EXPECT_TRUE(autostart_enabled(file));
+    // Turned off by the desktop inside the file, it is off.
+    write_bytes(file, autostart_entry("/usr/bin/quillnest") + "Hidden=true\n");
+    EXPECT_FALSE(autostart_enabled(file));
     ASSERT_TRUE(set_autostart(file, true, "/usr/local/bin/quillnest"));
     EXPECT_EQ(read_bytes(file), autostart_entry("/usr/local/bin/quillnest"));
     EXPECT_EQ(std::distance(std::filesystem::directory_iterator(file.parent_path()), {}), 1);

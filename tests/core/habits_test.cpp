@@ -114,6 +114,9 @@ TEST_F(Habits, ValuesOutsideTheirRangeAreRefusedAndChangeNothing) {
         {with("reminder_time", "24:00"), "invalid value: reminder_time \"24:00\", expected a time \"HH:MM\" from 00:00 to 23:59"},
         {with("reminder_time", "7:30"), "invalid value: reminder_time \"7:30\", expected a time \"HH:MM\" from 00:00 to 23:59"},
         {with("reminder_time", "07:5x"), "invalid value: reminder_time \"07:5x\", expected a time \"HH:MM\" from 00:00 to 23:59"},
+        {with("reminder_time", "-1:30"), "invalid value: reminder_time \"-1:30\", expected a time \"HH:MM\" from 00:00 to 23:59"},
+        {with("reminder_time", "20:-5"), "invalid value: reminder_time \"20:-5\", expected a time \"HH:MM\" from 00:00 to 23:59"},
+        {with("reminder_time", "+1:00"), "invalid value: reminder_time \"+1:00\", expected a time \"HH:MM\" from 00:00 to 23:59"},
         {{{"habits", {{"daily_goal", 1}, {"daily_question", true}, {"reminder", false}}}}, "missing field `reminder_time`"},
     };
     // clang-format on

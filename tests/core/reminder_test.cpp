@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <ctime>
 #include <map>
 #include <random>
 
@@ -74,6 +75,26 @@ TEST_F(Reminder, IsGivenOnceADayAtItsMinuteAndNotOnADayWithAnEntry) {
     // An entry written for another day does not count for today.
     write_on(2027y / 1 / 10);
     EXPECT_TRUE(due_at(2027y / 1 / 9, 20, 0));
+}
+
+// The real clock's day and minute, read from the zone database each time, agree with the C
+// library's for the zone the machine is in now.
+TEST(SystemClockLocal, ReadsTheDayAndMinuteOfTheZoneTheMachineIsIn) {
+    const SystemClock clock;
+    for (int attempt = 0; attempt < 3; ++attempt) {
+        const LocalMoment moment = clock.local_now();
+        const std::time_t seconds = std::time(nullptr);
+        std::tm local{};
+        ASSERT_NE(localtime_r(&seconds, &local), nullptr);
+        const int minute = local.tm_hour * 60 + local.tm_min;
+        if (minute < moment.minute_of_day) {
+            continue;  // midnight, or a minute, passed between the two readings
+        }
+        EXPECT_LE(minute - moment.minute_of_day, 1);
+        EXPECT_EQ(moment.date, clock.today());
+        return;
+    }
+    FAIL() << "the minute kept changing between readings";
 }
 
 TEST_F(Reminder, IsGivenWhileLockedAndNeverWhenOff) {

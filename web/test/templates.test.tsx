@@ -83,10 +83,21 @@ describe('模板', () => {
     expect(document.activeElement).toBe(screen.getByRole('button', { name: '保留' }));
     fireEvent.click(screen.getByRole('button', { name: '保留' }));
     expect(title.value).toBe('今天');
+    expect(document.activeElement).toBe(title);
     fireEvent.change(screen.getByLabelText('模板'), { target: { value: 't1' } });
     fireEvent.click(await screen.findByRole('button', { name: '替换' }));
     expect(title.value).toMatch(/^\d{4}年\d{1,2}月\d{1,2}日 的早晨$/);
     expect((screen.getByLabelText('内容') as HTMLTextAreaElement).value).toMatch(/^## 星期. \d\d:\d\d\n\n- $/);
+  });
+
+  test('a new entry asked for while one is being written leaves that one as it is', async () => {
+    fakeHost({ get_entries: async () => [], get_templates: async () => [] });
+    render(<DiaryPage />);
+    fireEvent.click(await screen.findByLabelText('写日记'));
+    fireEvent.input(screen.getByLabelText('内容'), { target: { value: '写到一半' } });
+    appStore.requestDiary('new-entry');
+    await waitFor(() => expect(appStore.snapshot.diaryRequest).toBeUndefined());
+    expect((screen.getByLabelText('内容') as HTMLTextAreaElement).value).toBe('写到一半');
   });
 
   test('an entry being edited offers no template', async () => {

@@ -18,8 +18,7 @@ Reply answer_login_start(std::string_view command, const nlohmann::json& args) {
         return Reply::rejected("无法设置登录时启动: " + file.error());
     }
     if (command == "get_autostart") {
-        std::error_code ignored;
-        return resolved_value({{"enabled", std::filesystem::exists(*file, ignored)}});
+        return resolved_value({{"enabled", autostart_enabled(*file)}});
     }
     const auto enabled = args.is_object() ? args.find("enabled") : args.end();
     if (enabled == args.end() || !enabled->is_boolean()) {
@@ -31,7 +30,7 @@ Reply answer_login_start(std::string_view command, const nlohmann::json& args) {
     if (error) {
         return Reply::rejected("无法设置登录时启动: " + error.message());
     }
-    const auto set = set_autostart(*file, enabled->get<bool>(), program);
+    const auto set = set_autostart(*file, enabled->get<bool>(), running_program(program));
     if (!set) {
         return Reply::rejected("无法设置登录时启动: " + set.error());
     }

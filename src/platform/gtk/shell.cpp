@@ -170,10 +170,17 @@ void open_window(Shell& shell, gtk::PageStart start) {
     shell.zoom->apply(view);
     gtk::load_page(view, start);
     shell.window = gtk::create_main_window(shell.application, view);
-    g_signal_connect(shell.window, "destroy", G_CALLBACK(+[](GtkWidget* /*window*/, gpointer data) {
-                         static_cast<Shell*>(data)->window = nullptr;
-                     }),
-                     &shell);
+    g_signal_connect(
+        shell.window, "destroy", G_CALLBACK(+[](GtkWidget* /*window*/, gpointer data) {
+            auto& closed = *static_cast<Shell*>(data);
+            closed.window = nullptr;
+            // The app stays for the reminder, and the diary does not stay open with
+            // no window to lock it.
+            if (closed.background) {
+                static_cast<void>(closed.hooks.dispatch("lock", nlohmann::json::object()));
+            }
+        }),
+        &shell);
 }
 
 // The reminder's notification was activated: the window, opened or brought forward, at a new
@@ -192,6 +199,13 @@ void add_new_entry_action(Shell& shell) {
     const gtk::GObjectPtr<GSimpleAction> action(g_simple_action_new("new-entry", nullptr));
     g_signal_connect(action.get(), "activate", G_CALLBACK(on_new_entry), &shell);
     g_action_map_add_action(G_ACTION_MAP(shell.application), G_ACTION(action.get()));
+}
+
+// Only once the diary is open: start-up may first ask whether to restore a damaged diary, in a
+// dialog whose own loop runs timers, and the reminder's asking needs the diary.
+void start_reminder(Shell& shell) {
+    shell.reminder =
+        std::make_unique<gtk::DailyReminder>(*shell.commands, G_APPLICATION(shell.application));
 }
 
 void on_activate(GtkApplication* application, gpointer data) {
@@ -217,7 +231,10 @@ void on_activate(GtkApplication* application, gpointer data) {
         Reply answer = gtk::answer_call(shell.hooks, request);
         const CommandProperties properties = properties_of(gtk::command_name(request));
         shell.sync->notice(properties);
-        shell.reminder->notice(properties);
+        // Made once the diary is open; no page call comes before.
+        if (shell.reminder) {
+            shell.reminder->notice(properties);
+        }
         return answer;
     });
     shell.sync = std::make_unique<gtk::SyncScheduler>(
@@ -254,6 +271,7 @@ void on_activate(GtkApplication* application, gpointer data) {
         g_signal_connect(shell.context, "automation-started", G_CALLBACK(on_automation_started),
                          &shell);
         shell.hooks.setup();
+        start_reminder(shell);
         watch_session(shell);
         // Automation sessions make their own web views; until one does, the app stays open.
         g_application_hold(G_APPLICATION(application));
@@ -261,6 +279,7 @@ void on_activate(GtkApplication* application, gpointer data) {
     }
     // The diary is open before the page can send its first command.
     shell.hooks.setup();
+    start_reminder(shell);
     watch_session(shell);
     if (shell.background) {
         // Held, the app stays with no window at all, and after its window closes, for the

@@ -98,12 +98,15 @@ export function DiaryPage() {
   const load = () => show(getEntries());
   useEffect(load, []);
 
-  // Ctrl+N and Ctrl+F, pressed anywhere in the main layout, and a tag chosen on the dashboard
-  // land here.
+  // Ctrl+N and Ctrl+F, pressed anywhere in the main layout, a tag chosen on the dashboard and the
+  // daily reminder land here. An entry being written (or kept through a lock) stays as it is: a
+  // new one never takes its place.
   useEffect(() => {
     const request = diaryRequest && appStore.takeDiaryRequest();
     if (request === 'new-entry') {
-      void startNewEntry();
+      if (!editor) {
+        void startNewEntry();
+      }
     } else if (request === 'print') {
       if (selected && !editor) {
         print(selected);

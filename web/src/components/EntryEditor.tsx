@@ -43,9 +43,15 @@ export function EntryEditor({ title, form, question, templates = [], onChange, o
   const [preview, setPreview] = useState(false);
   // A template chosen over text already typed, until the person says whether it replaces it.
   const [replacing, setReplacing] = useState<EntryTemplate | undefined>();
+  // Either answer takes the question away with its buttons; the focus goes back to the title.
   const applyTemplate = (template: EntryTemplate) => {
     setReplacing(undefined);
     set(filledFrom(template, new Date()));
+    titleField.current?.focus();
+  };
+  const keepText = () => {
+    setReplacing(undefined);
+    titleField.current?.focus();
   };
   useDialogFocus(box, { initial: () => titleField.current, onEscape: onClose });
   const set = (change: EntryForm) => onChange({ ...form, ...change });
@@ -100,7 +106,7 @@ export function EntryEditor({ title, form, question, templates = [], onChange, o
             )}
           </div>
           {replacing && (
-            <ReplaceWithTemplate template={replacing} onReplace={() => applyTemplate(replacing)} onKeep={() => setReplacing(undefined)} />
+            <ReplaceWithTemplate template={replacing} onReplace={() => applyTemplate(replacing)} onKeep={keepText} />
           )}
           {question && !form.title && !form.content && (
             <DailyQuestion

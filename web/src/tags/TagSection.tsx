@@ -107,7 +107,11 @@ export function TagSection() {
           title={`删除标签「${open.tag.tag}」？`}
           text={`这个标签会从 ${open.tag.count} 篇日记中移除，日记本身不会删除。`}
           confirmLabel="删除"
-          onConfirm={() => apply(deleteTag(open.tag.tag))}
+          onConfirm={() => {
+            // Asked once: the dialog goes before the diary is changed.
+            setOpen(undefined);
+            apply(deleteTag(open.tag.tag));
+          }}
           onCancel={() => setOpen(undefined)}
         />
       )}

@@ -1,4 +1,4 @@
-import { useEffect, useRef } from 'preact/hooks';
+import { useEffect, useId, useRef } from 'preact/hooks';
 import { mutedLine } from '../styles';
 import type { EntryTemplate } from '../types';
 
@@ -19,11 +19,13 @@ const button = {
 // starts on 保留, the harmless choice.
 export function ReplaceWithTemplate({ template, onReplace, onKeep }: Props) {
   const keep = useRef<HTMLButtonElement>(null);
+  const question = useId();
   useEffect(() => keep.current?.focus(), [template]);
   return (
     <div
       role="group"
       aria-label="换用模板"
+      aria-describedby={question}
       data-testid="replace-with-template"
       style={{
         display: 'flex',
@@ -34,7 +36,7 @@ export function ReplaceWithTemplate({ template, onReplace, onKeep }: Props) {
         background: 'var(--accent-light)',
       }}
     >
-      <p style={{ ...mutedLine, flex: 1, minWidth: 0, color: 'var(--text-primary)', overflowWrap: 'anywhere' }}>
+      <p id={question} style={{ ...mutedLine, flex: 1, minWidth: 0, color: 'var(--text-primary)', overflowWrap: 'anywhere' }}>
         {`换成模板「${template.name}」？已写的标题和内容会被替换。`}
       </p>
       <button ref={keep} type="button" onClick={onKeep} style={{ ...button, border: '1px solid var(--border)', background: 'var(--bg-primary)', color: 'var(--text-primary)' }}>
