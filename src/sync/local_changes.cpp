@@ -98,7 +98,15 @@ Result<void> record_template_deleted(Database::Locked& connection, const EntryCo
     if (!TRY(sync_store::recording(connection))) {
         return {};
     }
-    return record_deleted(connection, TRY(sync_store::read_record(connection, columns, id)), now,
+    auto known = TRY(sync_store::read_record(connection, columns, id));
+    if (!known) {
+        // As for an entry: a restored template whose record has not come yet keeps what it
+        // showed, and the deletion is recorded when the record comes.
+        return TRY(sync_store::is_placeholder(connection, id))
+                   ? keep_template_as_deleted(connection, id)
+                   : Result<void>();
+    }
+    return record_deleted(connection, std::move(known), now,
                           [&] { return keep_template_as_deleted(connection, id); });
 }
 

@@ -230,7 +230,8 @@ Result<bool> SyncPass::delete_as_restored(Database::Locked& connection, const En
     if (!m_config.restored || !record.visible()) {
         return false;
     }
-    const auto shown = TRY(sync_store::deleted_before_known(connection, columns, record.id));
+    const auto shown =
+        TRY(sync_store::deleted_before_known(connection, columns, record.id, record.kind));
     if (!shown) {
         return false;
     }

@@ -419,10 +419,15 @@ Result<bool> is_placeholder(Database::Locked& connection, const std::string& id)
 }
 
 Result<std::optional<std::array<std::string, sync_field_count>>> deleted_before_known(
-    Database::Locked& connection, const EntryColumns& columns, const std::string& id) {
+    Database::Locked& connection, const EntryColumns& columns, const std::string& id,
+    RecordKind kind) {
     using Texts = std::array<std::string, sync_field_count>;
     if (!TRY(is_placeholder(connection, id))) {
         return std::optional<Texts>();
+    }
+    if (kind == RecordKind::Template) {
+        const auto row = TRY(read_template_row(connection, columns, TemplateTable::Deleted, id));
+        return row ? std::optional<Texts>(template_texts(row->fields)) : std::nullopt;
     }
     std::optional<Texts> shown;
     TRY(read_entry_row(connection, columns, EntryTable::Deleted, id,

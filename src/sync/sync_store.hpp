@@ -89,10 +89,11 @@ Result<void> keep_deleted_text(Database::Locked& connection, const std::string& 
 // folder's: until a record of it is applied, the entry counts as never seen here, and nothing of
 // it is sent.
 Result<void> write_placeholder(Database::Locked& connection, const std::string& id);
-// The text an entry of a restored diary had when it was deleted here before its record came from
-// the folder, or nothing.
+// The text an entry (or template) of a restored diary had when it was deleted here before its
+// record came from the folder, or nothing.
 Result<std::optional<std::array<std::string, sync_field_count>>> deleted_before_known(
-    Database::Locked& connection, const EntryColumns& columns, const std::string& id);
+    Database::Locked& connection, const EntryColumns& columns, const std::string& id,
+    RecordKind kind);
 // Whether `id` is marked as an entry whose version is the folder's (see write_placeholder).
 Result<bool> is_placeholder(Database::Locked& connection, const std::string& id);
 // The entries of the diary that have no record, or only a placeholder, and lets the placeholders

@@ -558,6 +558,34 @@ TEST_F(Sync, ARestoredBackupTakesANewIdAndBringsBackWhatIsNewer) {
     EXPECT_EQ(group.sorted_entries(0), group.sorted_entries(1));
 }
 
+// After a restore the folder's version of each template it knows stands, its deletion too.
+TEST_F(Sync, ARestoredBackupsTemplatesMeetTheFolderAsEntriesDo) {
+    const auto save = [&](const char* name) {
+        return group.ok(
+            0, "save_template",
+            {{"template",
+              {{"name", name}, {"title", ""}, {"content", ""}, {"is_default", false}}}});
+    };
+    const Json kept = save("留下");
+    const Json deleted_there = save("那边删");
+    settle();
+    const std::string backup = group.ok(0, "create_backup")["name"];
+    group.ok(1, "delete_template", {{"id", deleted_there["id"]}});
+    settle();
+    ASSERT_EQ(group.app(0).call("restore_backup", {{"name", backup}}), resolved("null"));
+    ASSERT_EQ(group.app(0).call("unlock", {{"password", "主密码0"}}), resolved("null"));
+    EXPECT_EQ(group.ok(0, "get_templates").size(), 2U);
+    settle();
+    for (const std::size_t device : {0U, 1U}) {
+        std::vector<std::string> names;
+        for (const Json& held : group.ok(device, "get_templates")) {
+            names.push_back(held["name"]);
+        }
+        EXPECT_EQ(names, std::vector<std::string>{"留下"}) << "device " << device;
+    }
+    static_cast<void>(kept);
+}
+
 TEST_F(Sync, StoppingAndWipingLeaveTheFolderAndTheOtherDevicesAlone) {
     create(0, "一篇");
     settle();
