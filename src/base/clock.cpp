@@ -149,23 +149,35 @@ std::chrono::year_month_day SystemClock::today() const {
                                        std::chrono::day{static_cast<unsigned>(local.tm_mday)}};
 }
 
+namespace {
+
+// The day and minute of `instant` in the zone the system names now, or none when there is no
+// zone database to read it from.
+std::optional<LocalMoment> in_system_zone(std::chrono::sys_time<std::chrono::nanoseconds> instant) {
+    try {
+        const auto local =
+            date::current_zone()->to_local(std::chrono::floor<std::chrono::seconds>(instant));
+        const auto day = std::chrono::floor<std::chrono::days>(local);
+        return LocalMoment{
+            .date = std::chrono::year_month_day{std::chrono::sys_days{day.time_since_epoch()}},
+            .minute_of_day = static_cast<int>(
+                std::chrono::duration_cast<std::chrono::minutes>(local - day).count())};
+    } catch (const std::exception&) {
+        return std::nullopt;
+    }
+}
+
+}  // namespace
+
 LocalMoment SystemClock::local_now() const {
     const auto instant = now();
     // The C library reads the system's zone once, so a machine moved to another zone (its
     // /etc/localtime changed under a running app) would stay in the old one: the zone is looked
     // up each time instead. TZ, when set, names the zone, which the C library reads again on
-    // tzset().
+    // tzset(); so does the C library's zone when there is no database to read.
     if (std::getenv("TZ") == nullptr) {  // NOLINT(concurrency-mt-unsafe): nothing here sets it
-        try {
-            const auto local =
-                date::current_zone()->to_local(std::chrono::floor<std::chrono::seconds>(instant));
-            const auto day = std::chrono::floor<std::chrono::days>(local);
-            return {
-                .date = std::chrono::year_month_day{std::chrono::sys_days{day.time_since_epoch()}},
-                .minute_of_day = static_cast<int>(
-                    std::chrono::duration_cast<std::chrono::minutes>(local - day).count())};
-        } catch (const std::exception&) {
-            // No zone database to read: the C library's zone is the best left.
+        if (const auto moment = in_system_zone(instant)) {
+            return *moment;
         }
     }
     tzset();
