@@ -558,7 +558,8 @@ TEST_F(Sync, ARestoredBackupTakesANewIdAndBringsBackWhatIsNewer) {
     EXPECT_EQ(group.sorted_entries(0), group.sorted_entries(1));
 }
 
-// After a restore the folder's version of each template it knows stands, its deletion too.
+// After a restore the folder's version of each template it knows stands, its deletion too, and
+// one deleted here before the first pass is deleted everywhere.
 TEST_F(Sync, ARestoredBackupsTemplatesMeetTheFolderAsEntriesDo) {
     const auto save = [&](const char* name) {
         return group.ok(
@@ -568,13 +569,16 @@ TEST_F(Sync, ARestoredBackupsTemplatesMeetTheFolderAsEntriesDo) {
     };
     const Json kept = save("留下");
     const Json deleted_there = save("那边删");
+    const Json deleted_here = save("这边删");
     settle();
     const std::string backup = group.ok(0, "create_backup")["name"];
     group.ok(1, "delete_template", {{"id", deleted_there["id"]}});
     settle();
     ASSERT_EQ(group.app(0).call("restore_backup", {{"name", backup}}), resolved("null"));
     ASSERT_EQ(group.app(0).call("unlock", {{"password", "主密码0"}}), resolved("null"));
-    EXPECT_EQ(group.ok(0, "get_templates").size(), 2U);
+    group.follow_id(0);
+    EXPECT_EQ(group.ok(0, "get_templates").size(), 3U);
+    group.ok(0, "delete_template", {{"id", deleted_here["id"]}});
     settle();
     for (const std::size_t device : {0U, 1U}) {
         std::vector<std::string> names;
