@@ -1,6 +1,7 @@
 #include "import/journal_json.hpp"
 
 #include "base/batch_queue.hpp"
+#include "base/result.hpp"
 #include "import/import_limits.hpp"
 #include "import/journal_entries.hpp"
 
