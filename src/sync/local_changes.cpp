@@ -28,10 +28,11 @@ Result<Stamp> next_stamp(Database::Locked& connection, WallTime now) {
 
 namespace {
 
-// A write of this device: each field that differs from what was recorded gets a new stamp.
+// A write of this device: each field that differs from what was recorded gets a new stamp. The
+// values are views, so that a diary that never synced copies nothing.
 Result<void> record_written(Database::Locked& connection, const EntryColumns& columns,
                             const std::string& id, RecordKind kind,
-                            const std::array<std::string, sync_field_count>& values,
+                            const std::array<std::string_view, sync_field_count>& values,
                             const std::string& created_at, const std::string& updated_at,
                             WallTime now) {
     if (!TRY(sync_store::recording(connection))) {
@@ -51,7 +52,7 @@ Result<void> record_written(Database::Locked& connection, const EntryColumns& co
     for (std::size_t index = 0; index < sync_field_count; ++index) {
         FieldWrite& write = record.fields.at(index);
         if (made_again || write.stamp.device.empty() || write.value != values.at(index)) {
-            write = {.value = values.at(index), .stamp = stamp};
+            write = {.value = std::string(values.at(index)), .stamp = stamp};
         }
     }
     record.updated = {.value = updated_at, .stamp = stamp};
@@ -89,7 +90,8 @@ Result<void> record_template_written(Database::Locked& connection, const EntryCo
     const EntryTemplate& fields = row.fields;
     return record_written(
         connection, columns, fields.id, RecordKind::Template,
-        {fields.title, fields.content, fields.name, fields.is_default ? "1" : "0", "", ""},
+        {fields.title, fields.content, fields.name, std::string_view(fields.is_default ? "1" : "0"),
+         std::string_view(), std::string_view()},
         row.created_at, row.updated_at, now);
 }
 
