@@ -74,16 +74,26 @@ export class Session {
   }
 
   // Clicks the element after scrolling it into the middle of its scrolling box, which the
-  // driver does not do for boxes nested inside the page.
+  // driver does not do for boxes nested inside the page. A page still putting in parts that read
+  // their state (the settings' sections) can move the element between the scroll and the click,
+  // which the driver refuses as not interactable: that is scrolled and tried again, for a while.
   async click(xpath) {
-    try {
-      const element = await this.find(xpath);
-      await this.execute("arguments[0].scrollIntoView({ block: 'center' });", [
-        { [ELEMENT]: element },
-      ]);
-      await this.command('POST', `/element/${element}/click`, {});
-    } catch (error) {
-      throw new Error(`clicking ${xpath}: ${error.message}`);
+    const deadline = Date.now() + 2000;
+    for (;;) {
+      try {
+        const element = await this.find(xpath);
+        await this.execute("arguments[0].scrollIntoView({ block: 'center' });", [
+          { [ELEMENT]: element },
+        ]);
+        await this.command('POST', `/element/${element}/click`, {});
+        return;
+      } catch (error) {
+        const moving = /not interactable|click intercepted/.test(error.message);
+        if (!moving || Date.now() > deadline) {
+          throw new Error(`clicking ${xpath}: ${error.message}`);
+        }
+        await new Promise((resolve) => setTimeout(resolve, 100));
+      }
     }
   }
 
