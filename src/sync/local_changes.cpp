@@ -60,11 +60,21 @@ Result<void> record_written(Database::Locked& connection, const EntryColumns& co
     return sync_store::write_state(connection, record, true);
 }
 
-// A deletion of this device of the record `known` holds, with the text kept aside by `keep` so
-// that a concurrent write can bring the whole record back.
-Result<void> record_deleted(Database::Locked& connection, std::optional<SyncRecord> known,
-                            WallTime now, const std::function<Result<void>()>& keep) {
-    if (!known || !known->visible()) {
+// A deletion of this device of the record of `id`, with its text kept aside by `keep` so that a
+// concurrent write can bring the whole record back. A restored entry or template whose record
+// the folder has not brought yet keeps what it showed, and its deletion is recorded when the
+// record comes (see the sync pass).
+Result<void> record_deleted(Database::Locked& connection, const EntryColumns& columns,
+                            const std::string& id, WallTime now,
+                            const std::function<Result<void>()>& keep) {
+    if (!TRY(sync_store::recording(connection))) {
+        return {};
+    }
+    auto known = TRY(sync_store::read_record(connection, columns, id));
+    if (!known) {
+        return TRY(sync_store::is_placeholder(connection, id)) ? keep() : Result<void>();
+    }
+    if (!known->visible()) {
         return {};
     }
     const Stamp stamp = TRY(next_stamp(connection, now));
@@ -87,28 +97,16 @@ Result<void> record_entry_written(Database::Locked& connection, const EntryColum
 
 Result<void> record_template_written(Database::Locked& connection, const EntryColumns& columns,
                                      const TemplateRow& row, WallTime now) {
-    const EntryTemplate& fields = row.fields;
-    return record_written(
-        connection, columns, fields.id, RecordKind::Template,
-        {fields.title, fields.content, fields.name, std::string_view(fields.is_default ? "1" : "0"),
-         std::string_view(), std::string_view()},
-        row.created_at, row.updated_at, now);
+    const auto texts = template_texts(row.fields);
+    std::array<std::string_view, sync_field_count> values{};
+    std::ranges::copy(texts, values.begin());
+    return record_written(connection, columns, row.fields.id, RecordKind::Template, values,
+                          row.created_at, row.updated_at, now);
 }
 
 Result<void> record_template_deleted(Database::Locked& connection, const EntryColumns& columns,
                                      const std::string& id, WallTime now) {
-    if (!TRY(sync_store::recording(connection))) {
-        return {};
-    }
-    auto known = TRY(sync_store::read_record(connection, columns, id));
-    if (!known) {
-        // As for an entry: a restored template whose record has not come yet keeps what it
-        // showed, and the deletion is recorded when the record comes.
-        return TRY(sync_store::is_placeholder(connection, id))
-                   ? keep_template_as_deleted(connection, id)
-                   : Result<void>();
-    }
-    return record_deleted(connection, std::move(known), now,
+    return record_deleted(connection, columns, id, now,
                           [&] { return keep_template_as_deleted(connection, id); });
 }
 
@@ -150,18 +148,7 @@ Result<void> record_unrecorded_entries(Database::Locked& connection, const Entry
 
 Result<void> record_entry_deleted(Database::Locked& connection, const EntryColumns& columns,
                                   const std::string& id, WallTime now) {
-    if (!TRY(sync_store::recording(connection))) {
-        return {};
-    }
-    auto known = TRY(sync_store::read_record(connection, columns, id));
-    if (!known) {
-        // A restored entry whose record the folder has not brought yet: what it showed is kept,
-        // and the deletion is recorded when the record comes (see the sync pass).
-        return TRY(sync_store::is_placeholder(connection, id))
-                   ? sync_store::keep_deleted_text(connection, id)
-                   : Result<void>();
-    }
-    return record_deleted(connection, std::move(known), now,
+    return record_deleted(connection, columns, id, now,
                           [&] { return sync_store::keep_deleted_text(connection, id); });
 }
 

@@ -119,6 +119,15 @@ MergeOutcome merge_record(SyncRecord& local, const SyncRecord& incoming) {
     return outcome;
 }
 
+std::array<std::string, sync_field_count> template_texts(const EntryTemplate& fields) {
+    std::array<std::string, sync_field_count> texts{};
+    texts.at(static_cast<std::size_t>(SyncField::Title)) = fields.title;
+    texts.at(static_cast<std::size_t>(SyncField::Content)) = fields.content;
+    texts.at(static_cast<std::size_t>(template_name_field)) = fields.name;
+    texts.at(static_cast<std::size_t>(template_default_field)) = fields.is_default ? "1" : "0";
+    return texts;
+}
+
 SyncRecord conflict_copy(const SyncRecord& loser, const Stamp& stamp) {
     SyncRecord copy{.id = derived_entry_id(loser.id, stamp),
                     .kind = loser.kind,

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "models/entry_template.hpp"
 #include "sync/stamp.hpp"
 
 #include <array>
@@ -21,6 +22,9 @@ inline constexpr std::size_t sync_field_count = 6;
 enum class RecordKind : std::uint8_t { Entry = 0, Template = 1 };
 inline constexpr SyncField template_name_field = SyncField::Mood;
 inline constexpr SyncField template_default_field = SyncField::Weather;
+
+// A template's text as a record's six fields, in their order.
+std::array<std::string, sync_field_count> template_texts(const EntryTemplate& fields);
 
 // One field's latest write: its value and the stamp of the write. A deletion keeps the value, since
 // a write the deletion had not seen may keep the entry; only files of an earlier format hold

@@ -49,12 +49,6 @@ Result<SyncRecord> stored_record(const std::string& id, std::string_view state) 
     return std::move(*decoded);
 }
 
-// A template's fields in the record's order: its title and content where an entry's are, its
-// name and whether it is the default in the mood and weather, no tags and no date.
-std::array<std::string, sync_field_count> template_texts(const EntryTemplate& fields) {
-    return {fields.title, fields.content, fields.name, fields.is_default ? "1" : "0", "", ""};
-}
-
 Result<void> fill_template_text(Database::Locked& connection, const EntryColumns& columns,
                                 SyncRecord& record) {
     const auto row = TRY(read_template_row(
@@ -121,14 +115,7 @@ Result<void> fill_text(Database::Locked& connection, const EntryColumns& columns
 }  // namespace
 
 Result<bool> recording(Database::Locked& connection) {
-    Statement& query = *TRY(connection.prepare_cached(
-        "SELECT COUNT(*) FROM sqlite_schema WHERE type='table' AND name='sync_config'"));
-    auto row = query.step();
-    const bool found = row && *row && query.column_int64(0).value_or(0) > 0;
-    static_cast<void>(query.reset());
-    if (!row) {
-        return std::unexpected(std::move(row).error());
-    }
+    const bool found = TRY(connection.has_table("sync_config"));
     if (found) {
         // Diaries that began syncing before deletions kept their text make its table here.
         TRY(ensure_deleted_entries_table(connection));
