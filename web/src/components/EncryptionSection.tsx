@@ -3,11 +3,10 @@ import { getEncryption, setEncryption } from '../commands';
 import { reportError } from '../store';
 import { mutedLine } from '../styles';
 import { ConfirmDialog } from './ConfirmDialog';
-import { Switch } from './Switch';
+import { SwitchRow } from './Switch';
 import { Overlay, dialogBox } from './Overlay';
 
 const HEADING = 'encryption-heading';
-const SWITCH_LABEL = 'encryption-label';
 
 // What each way of the switch asks first, and what the page says while the back end works.
 const CHANGES = {
@@ -74,27 +73,20 @@ export function EncryptionSection({ onChanged }: Props) {
       <h3 id={HEADING} style={{ ...mutedLine, fontWeight: 400 }}>
         加密存储
       </h3>
-      <div style={{ display: 'flex', alignItems: 'center', gap: '12px' }}>
-        <div style={{ flex: 1 }}>
-          <div id={SWITCH_LABEL} style={{ fontSize: '14px' }}>
-            加密日记内容
-          </div>
-          <div style={{ ...mutedLine, marginTop: '2px' }}>
-            {enabled === undefined
-              ? '无法读取加密状态'
-              : enabled
-                ? '已加密：标题、内容、心情、天气和标签只能用主密码打开。'
-                : '未加密：能读取数据文件的人可以看到日记内容。'}
-          </div>
-        </div>
-        <Switch
-          on={enabled === true}
-          disabled={enabled === undefined || working}
-          labelledBy={SWITCH_LABEL}
-          testId="encryption-switch"
-          onToggle={() => setAsking(true)}
-        />
-      </div>
+      <SwitchRow
+        title="加密日记内容"
+        detail={
+          enabled === undefined
+            ? '无法读取加密状态'
+            : enabled
+              ? '已加密：标题、内容、心情、天气和标签只能用主密码打开。'
+              : '未加密：能读取数据文件的人可以看到日记内容。'
+        }
+        on={enabled === true}
+        disabled={enabled === undefined || working}
+        testId="encryption-switch"
+        onToggle={() => setAsking(true)}
+      />
       {asking && (
         <ConfirmDialog
           title={wording.title}

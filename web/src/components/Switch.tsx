@@ -1,3 +1,7 @@
+import type { ComponentChildren } from 'preact';
+import { useId } from 'preact/hooks';
+import { mutedLine } from '../styles';
+
 interface Props {
   on: boolean;
   disabled?: boolean;
@@ -46,5 +50,34 @@ export function Switch({ on, disabled = false, labelledBy, testId, onToggle }: P
         }}
       />
     </button>
+  );
+}
+
+interface RowProps {
+  title: string;
+  detail: string;
+  on: boolean;
+  disabled?: boolean;
+  testId: string;
+  onToggle: () => void;
+  // What stands between the words and the switch (the reminder's time).
+  children?: ComponentChildren;
+}
+
+// A line of the settings page that a switch turns on and off: its name, a sentence of what it
+// does, and the switch the name labels.
+export function SwitchRow({ title, detail, on, disabled = false, testId, onToggle, children }: RowProps) {
+  const label = useId();
+  return (
+    <div style={{ display: 'flex', alignItems: 'center', gap: '12px' }}>
+      <div style={{ flex: 1 }}>
+        <div id={label} style={{ fontSize: '14px' }}>
+          {title}
+        </div>
+        <div style={{ ...mutedLine, marginTop: '2px' }}>{detail}</div>
+      </div>
+      {children}
+      <Switch on={on} disabled={disabled} labelledBy={label} testId={testId} onToggle={onToggle} />
+    </div>
   );
 }

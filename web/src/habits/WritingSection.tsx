@@ -1,6 +1,6 @@
 import { useEffect, useState } from 'preact/hooks';
 import { getAutostart, getHabits, saveHabits, setAutostart } from '../commands';
-import { Switch } from '../components/Switch';
+import { SwitchRow } from '../components/Switch';
 import { SAVED_DISPLAY_MS, useFleeting } from '../fleeting';
 import { reportError } from '../store';
 import { mutedLine, settingsField } from '../styles';
@@ -52,27 +52,20 @@ export function WritingSection() {
 
   return (
     <div style={{ display: 'flex', flexDirection: 'column', gap: '16px' }}>
-      <div style={{ display: 'flex', alignItems: 'center', gap: '12px' }}>
-        <div style={{ flex: 1 }}>
-          <div id="daily-question-label" style={{ fontSize: '14px' }}>
-            每日一问
-          </div>
-          <div style={{ ...mutedLine, marginTop: '2px' }}>不知道写什么时，空白的新日记里会有一个小问题。</div>
-        </div>
-        <Switch
-          on={habits.daily_question}
-          labelledBy="daily-question-label"
-          testId="daily-question-switch"
-          onToggle={() => keep({ ...habits, daily_question: !habits.daily_question })}
-        />
-      </div>
-      <div style={{ display: 'flex', alignItems: 'center', gap: '12px' }}>
-        <div style={{ flex: 1 }}>
-          <div id="daily-reminder-label" style={{ fontSize: '14px' }}>
-            每日提醒
-          </div>
-          <div style={{ ...mutedLine, marginTop: '2px' }}>到了这个时间、当天还没写日记时，桌面会提醒你（不显示日记内容）。</div>
-        </div>
+      <SwitchRow
+        title="每日一问"
+        detail="不知道写什么时，空白的新日记里会有一个小问题。"
+        on={habits.daily_question}
+        testId="daily-question-switch"
+        onToggle={() => keep({ ...habits, daily_question: !habits.daily_question })}
+      />
+      <SwitchRow
+        title="每日提醒"
+        detail="到了这个时间、当天还没写日记时，桌面会提醒你（不显示日记内容）。"
+        on={habits.reminder}
+        testId="reminder-switch"
+        onToggle={() => keep({ ...habits, reminder: !habits.reminder })}
+      >
         <input
           type="time"
           aria-label="提醒时间"
@@ -87,33 +80,20 @@ export function WritingSection() {
           }}
           style={{ ...settingsField, width: 'auto', opacity: habits.reminder ? 1 : 0.6 }}
         />
-        <Switch
-          on={habits.reminder}
-          labelledBy="daily-reminder-label"
-          testId="reminder-switch"
-          onToggle={() => keep({ ...habits, reminder: !habits.reminder })}
-        />
-      </div>
+      </SwitchRow>
       {atLogin !== undefined && (
-        <div style={{ display: 'flex', alignItems: 'center', gap: '12px' }}>
-          <div style={{ flex: 1 }}>
-            <div id="start-at-login-label" style={{ fontSize: '14px' }}>
-              登录时在后台启动
-            </div>
-            <div style={{ ...mutedLine, marginTop: '2px' }}>关闭窗口后也能收到提醒：登录时悄悄启动，不打开窗口。</div>
-          </div>
-          <Switch
-            on={atLogin}
-            labelledBy="start-at-login-label"
-            testId="start-at-login-switch"
-            onToggle={() =>
-              setAutostart(!atLogin).then(() => {
-                setAtLogin(!atLogin);
-                showSaved(true);
-              }, reportError)
-            }
-          />
-        </div>
+        <SwitchRow
+          title="登录时在后台启动"
+          detail="关闭窗口后也能收到提醒：登录时悄悄启动，不打开窗口。"
+          on={atLogin}
+          testId="start-at-login-switch"
+          onToggle={() =>
+            setAutostart(!atLogin).then(() => {
+              setAtLogin(!atLogin);
+              showSaved(true);
+            }, reportError)
+          }
+        />
       )}
       <label>
         <div style={{ ...mutedLine, marginBottom: '6px' }}>每日目标（字）</div>

@@ -1,6 +1,7 @@
 import { useEffect, useState } from 'preact/hooks';
 import { deleteTag, getTagStats, renameTag } from '../commands';
 import { ConfirmDialog } from '../components/ConfirmDialog';
+import { SettingsList, SettingsListRow, rowButton, rowDeleteButton } from '../components/SettingsList';
 import { useFleeting } from '../fleeting';
 import { reportError } from '../store';
 import { mutedLine } from '../styles';
@@ -11,16 +12,6 @@ import { TagDialog, type TagChange } from './TagDialog';
 const CHANGED_DISPLAY_MS = 4000;
 
 type Open = { change: TagChange | 'delete'; tag: TagStat } | undefined;
-
-const rowButton = {
-  padding: '4px 10px',
-  borderRadius: '6px',
-  border: '1px solid var(--border)',
-  background: 'var(--bg-primary)',
-  color: 'var(--text-primary)',
-  fontSize: '13px',
-  cursor: 'pointer',
-} as const;
 
 // Every tag of the diary with the number of entries that carry it, most used first, each to be
 // renamed, merged into another or taken out of every entry.
@@ -54,30 +45,9 @@ export function TagSection() {
       {tags.length === 0 ? (
         <p style={mutedLine}>还没有标签。写日记时在标签栏里填写，多个标签用逗号分隔。</p>
       ) : (
-        <ul
-          role="list"
-          aria-label="所有标签"
-          data-testid="tag-list"
-          style={{
-            listStyle: 'none',
-            maxHeight: '320px',
-            overflowY: 'auto',
-            border: '1px solid var(--border-light)',
-            borderRadius: 'var(--radius)',
-          }}
-        >
+        <SettingsList label="所有标签" testId="tag-list" scrolls>
           {tags.map((tag, index) => (
-            <li
-              key={tag.tag}
-              style={{
-                display: 'flex',
-                alignItems: 'center',
-                gap: '8px',
-                padding: '8px 12px',
-                borderTop: index === 0 ? 'none' : '1px solid var(--border-light)',
-              }}
-            >
-              <span style={{ flex: 1, minWidth: 0, overflowWrap: 'anywhere', fontSize: '14px' }}>{tag.tag}</span>
+            <SettingsListRow key={tag.tag} name={tag.tag} first={index === 0}>
               <span style={{ ...mutedLine, whiteSpace: 'nowrap' }}>{`${tag.count} 篇`}</span>
               <button type="button" aria-label={`重命名标签 ${tag.tag}`} onClick={() => setOpen({ change: 'rename', tag })} style={rowButton}>
                 重命名
@@ -91,13 +61,13 @@ export function TagSection() {
                 type="button"
                 aria-label={`删除标签 ${tag.tag}`}
                 onClick={() => setOpen({ change: 'delete', tag })}
-                style={{ ...rowButton, color: 'var(--danger-text)' }}
+                style={rowDeleteButton}
               >
                 删除
               </button>
-            </li>
+            </SettingsListRow>
           ))}
-        </ul>
+        </SettingsList>
       )}
       <div role="status" aria-live="polite" data-testid="tag-status" style={mutedLine}>
         {changed}

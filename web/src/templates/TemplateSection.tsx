@@ -1,6 +1,7 @@
 import { useEffect, useState } from 'preact/hooks';
 import { deleteTemplate, getTemplates, saveTemplate } from '../commands';
 import { ConfirmDialog } from '../components/ConfirmDialog';
+import { SettingsList, SettingsListRow, rowButton, rowDeleteButton } from '../components/SettingsList';
 import { Plus } from '../icons';
 import { reportError } from '../store';
 import { mutedLine, plainWideButton } from '../styles';
@@ -8,16 +9,6 @@ import type { EntryTemplate } from '../types';
 import { TemplateDialog, type TemplateDraft } from './TemplateDialog';
 
 const EMPTY: TemplateDraft = { name: '', title: '', content: '', is_default: false };
-
-const rowButton = {
-  padding: '4px 10px',
-  borderRadius: 'var(--radius-sm)',
-  border: '1px solid var(--border)',
-  background: 'var(--bg-primary)',
-  color: 'var(--text-primary)',
-  fontSize: '13px',
-  cursor: 'pointer',
-} as const;
 
 // The settings page's "模板": the diary's templates, each to edit or delete, and a new one.
 export function TemplateSection() {
@@ -53,24 +44,9 @@ export function TemplateSection() {
       {templates.length === 0 ? (
         <p style={mutedLine}>模板是新日记的开头：常用的标题和内容，写日记时在标题旁选用。</p>
       ) : (
-        <ul
-          role="list"
-          aria-label="所有模板"
-          data-testid="template-list"
-          style={{ listStyle: 'none', border: '1px solid var(--border-light)', borderRadius: 'var(--radius)' }}
-        >
+        <SettingsList label="所有模板" testId="template-list">
           {templates.map((template, index) => (
-            <li
-              key={template.id}
-              style={{
-                display: 'flex',
-                alignItems: 'center',
-                gap: '8px',
-                padding: '8px 12px',
-                borderTop: index === 0 ? 'none' : '1px solid var(--border-light)',
-              }}
-            >
-              <span style={{ flex: 1, minWidth: 0, overflowWrap: 'anywhere', fontSize: '14px' }}>{template.name}</span>
+            <SettingsListRow key={template.id} name={template.name} first={index === 0}>
               {template.is_default && <span style={{ ...mutedLine, whiteSpace: 'nowrap' }}>默认</span>}
               <button type="button" aria-label={`编辑模板 ${template.name}`} onClick={() => setEditing(template)} style={rowButton}>
                 编辑
@@ -79,13 +55,13 @@ export function TemplateSection() {
                 type="button"
                 aria-label={`删除模板 ${template.name}`}
                 onClick={() => setDeleting(template)}
-                style={{ ...rowButton, color: 'var(--danger-text)' }}
+                style={rowDeleteButton}
               >
                 删除
               </button>
-            </li>
+            </SettingsListRow>
           ))}
-        </ul>
+        </SettingsList>
       )}
       <button type="button" data-testid="new-template" onClick={() => setEditing(EMPTY)} style={plainWideButton}>
         <Plus size={16} />
