@@ -23,7 +23,10 @@ const FOLDER_ID = 'quillnest-diary';
 const CONFLICT_SUFFIX = ' (冲突副本)';
 // Syncthing notices a change within a second or two here; this leaves room for a loaded machine.
 const CONVERGE_SECONDS = 90;
-const CONNECT_SECONDS = 30;
+// Two instances that dial each other at once can leave one handshake hanging until Syncthing's
+// own 20-second Hello timeout, and only then try again; the wait leaves room for that on a loaded
+// machine.
+const CONNECT_SECONDS = 60;
 
 const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'quillnest-syncthing-'));
 const started = Date.now();
