@@ -23,10 +23,7 @@ const FOLDER_ID = 'quillnest-diary';
 const CONFLICT_SUFFIX = ' (冲突副本)';
 // Syncthing notices a change within a second or two here; this leaves room for a loaded machine.
 const CONVERGE_SECONDS = 90;
-// Two instances that dial each other at once can leave one handshake hanging until Syncthing's
-// own 20-second Hello timeout, and only then try again; the wait leaves room for that on a loaded
-// machine.
-const CONNECT_SECONDS = 60;
+const CONNECT_SECONDS = 30;
 
 const scratch = fs.mkdtempSync(path.join(os.tmpdir(), 'quillnest-syncthing-'));
 const started = Date.now();
@@ -217,8 +214,10 @@ const xmlEscapes = { '&': '&amp;', '<': '&lt;', '>': '&gt;', '"': '&quot;' };
 const xml = (text) => String(text).replace(/[&<>"]/g, (character) => xmlEscapes[character]);
 
 // The whole configuration, written over the generated one so that nothing in it reaches beyond
-// this machine: the other instance is dialled at its known address, no one is announced to.
-function configure(device, other) {
+// this machine: no one is announced to, and one instance dials the other at its known address
+// while the other only listens. Two instances that dial each other at once can keep tearing down
+// each other's connection, each waiting out Syncthing's Hello timeout, for longer than any wait.
+function configure(device, other, dials) {
   const config = `<configuration version="36">
     <folder id="${FOLDER_ID}" label="diary" path="${xml(device.folder)}" type="sendreceive"
             rescanIntervalS="10" fsWatcherEnabled="true" fsWatcherDelayS="1" ignorePerms="false">
@@ -232,7 +231,7 @@ function configure(device, other) {
         <address>dynamic</address>
     </device>
     <device id="${other.syncthingId}" name="${other.name}" compression="metadata">
-        <address>tcp://127.0.0.1:${other.listenPort}</address>
+        <address>${dials ? `tcp://127.0.0.1:${other.listenPort}` : 'dynamic'}</address>
         <autoAcceptFolders>false</autoAcceptFolders>
     </device>
     <gui enabled="true" tls="false">
@@ -469,8 +468,8 @@ async function scene() {
     device.guiPort = await freePort();
     generate(device);
   }
-  configure(a, b);
-  configure(b, a);
+  configure(a, b, true);
+  configure(b, a, false);
   devices.forEach(startSyncthing);
   await waitUntilConnected();
   log('the two Syncthing instances are connected');
